@@ -1,0 +1,26 @@
+#include <iostream>
+#include <optional>
+
+#include "app/options.h"
+#include "app/run.h"
+#include "app/settings_command.h"
+#include "platform/sqlite_settings.h"
+
+int main(int argc, char** argv) {
+    aisle::app::Options options;
+    if (auto status = aisle::app::parseOptions(argc, argv, options)) return *status;
+    if (options.settingsCommand) {
+        try {
+            auto dir = aisle::dataDirectory(
+                options.dataDir.empty() ? std::nullopt
+                                        : std::optional<std::filesystem::path>(options.dataDir));
+            return aisle::runSettingsCommand(dir, options.settingsWords, options.yes, std::cout,
+                                             std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "aisle-service: " << e.what() << '\n';
+            return 1;
+        }
+    }
+    // Until the window exists every run is headless.
+    return aisle::app::runHeadless(options);
+}

@@ -1,0 +1,42 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace aisle::app {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli{"Aisle Service: serve every passenger before the countdown runs out."};
+    cli.name("aisle-service");
+    cli.add_flag("--headless", o.headless, "Run without a window or sound, as fast as possible");
+    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--trace", o.tracePath, "Write what happens as JSON lines to FILE (- for stdout)");
+    cli.add_option("--data-dir", o.dataDir, "Keep the saved progress in DIR");
+    cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    cli.add_option("--scenario", o.scenario, "Play a scenario file and check what it expects")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--start-scene", o.startScene, "Start in this scene instead of the splash");
+    cli.add_flag("--quiet", o.quiet, "Print only errors");
+
+    CLI::App* settings = cli.add_subcommand(
+        "settings", "Look at or change the saved progress: list | get KEY | set KEY VALUE | reset");
+    settings->add_option("words", o.settingsWords, "list | get KEY | set KEY VALUE | reset")
+        ->required();
+    settings->add_flag("--yes", o.yes, "Confirm reset");
+    settings->add_option("--data-dir", o.dataDir, "Keep the saved progress in DIR");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    o.settingsCommand = settings->parsed();
+    return std::nullopt;
+}
+
+}  // namespace aisle::app

@@ -1,0 +1,30 @@
+#pragma once
+// What the command line asked for.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace aisle::app {
+
+struct Options {
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::optional<double> seconds;
+    std::string tracePath;  // "-" for stdout
+    std::string dataDir;
+    std::uint64_t seed = 1;
+    std::string scenario;
+    std::string startScene;
+    bool quiet = false;
+    // The settings sub-command.
+    bool settingsCommand = false;
+    std::vector<std::string> settingsWords;
+    bool yes = false;
+};
+
+// Parses argv. On --help, a bad flag or a bad value it prints and returns the exit status to
+// leave with (0 for help, 2 for bad usage); otherwise nullopt and fills `out`.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+}  // namespace aisle::app

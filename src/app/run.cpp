@@ -1,0 +1,113 @@
+#include "app/run.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "app/scenario.h"
+#include "content/scenes.h"
+#include "flow/keys.h"
+#include "platform/engine.h"
+#include "platform/sqlite_settings.h"
+
+namespace aisle::app {
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+// A scenario that has not finished after this much game time is stuck.
+constexpr double kScenarioWatchdog = 3600;
+}  // namespace
+
+std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
+    EngineConfig config;
+    config.seed = o.seed;
+    try {
+        auto dir = dataDirectory(o.dataDir.empty() ? std::nullopt
+                                                   : std::optional<std::filesystem::path>(o.dataDir));
+        config.settings = SqliteSettings::open(dir, [&err](std::string_view line) {
+            err << "aisle-service: " << line << '\n';
+        });
+    } catch (const std::exception& e) {
+        err << "aisle-service: " << e.what() << '\n';
+        return nullptr;
+    }
+    auto engine = std::make_unique<Engine>(std::move(config));
+    if (!o.tracePath.empty()) {
+        if (o.tracePath == "-") {
+            engine->trace().setOutput(&std::cout);
+        } else {
+            auto file = std::make_unique<std::ofstream>(o.tracePath, std::ios::trunc);
+            if (!*file) {
+                err << "aisle-service: cannot write the trace to " << o.tracePath << '\n';
+                return nullptr;
+            }
+            engine->trace().setOutput(std::move(file));
+        }
+    }
+    const bool quiet = o.quiet;
+    engine->log().addSink([&err, quiet](LogLevel level, std::string_view line) {
+        if (quiet && level < LogLevel::Error) return;
+        if (level == LogLevel::Debug) return;
+        err << "[" << levelName(level) << "] " << line << '\n';
+    });
+    content::install(*engine);
+    return engine;
+}
+
+void registerSteps(StepRegistry&) {}
+
+int runHeadless(const Options& o) {
+    std::unique_ptr<ScenarioPlayer> scenario;
+    StepRegistry steps;
+    registerSteps(steps);
+    if (!o.scenario.empty()) {
+        try {
+            scenario = std::make_unique<ScenarioPlayer>(steps, o.scenario);
+        } catch (const ScenarioError& e) {
+            std::cerr << "aisle-service: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    auto engine = makeEngine(o, std::cerr);
+    if (!engine) return 1;
+    std::string first = o.startScene.empty() ? std::string(scenes::Splash) : o.startScene;
+    if (!engine->hasScene(first)) {
+        std::cerr << "aisle-service: no scene named \"" << first << "\"\n";
+        return 2;
+    }
+    engine->startWith(first);
+
+    while (!engine->quitRequested()) {
+        const Time& t = engine->time();
+        if (scenario) {
+            StepOutcome out = scenario->poll(*engine);
+            if (out.kind == StepOutcome::Done) {
+                if (!o.quiet)
+                    std::cout << "scenario passed: " << scenario->stepCount() << " steps in "
+                              << t.unscaledTime << " s of game time\n";
+                return 0;
+            }
+            if (out.kind == StepOutcome::Failed || t.unscaledTime > kScenarioWatchdog) {
+                std::cerr << "scenario failed at " << scenario->currentStep() << '\n'
+                          << "  expected: " << (out.expected.empty() ? "to finish" : out.expected)
+                          << '\n'
+                          << "  seen:     " << (out.seen.empty() ? "still running" : out.seen)
+                          << '\n'
+                          << "  at " << t.unscaledTime << " s, frame " << t.frameCount
+                          << ", scene " << engine->currentScene() << '\n'
+                          << "  trace tail:\n";
+                for (const auto& line : engine->trace().tail()) std::cerr << "    " << line << '\n';
+                return 1;
+            }
+        }
+        if (o.frames && t.frameCount >= *o.frames) break;
+        if (o.seconds && t.unscaledTime + 1e-9 >= *o.seconds) break;
+        engine->frame(kFrame);
+    }
+    if (scenario) {
+        std::cerr << "scenario stopped before its end at " << scenario->currentStep() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace aisle::app

@@ -1,0 +1,25 @@
+#pragma once
+#include <iosfwd>
+#include <memory>
+
+#include "app/options.h"
+
+namespace aisle {
+class Engine;
+}
+
+namespace aisle::app {
+
+class StepRegistry;
+
+// The engine of a run: the stored settings from the data directory, the trace, the log on
+// stderr and the game's scenes. Null (after printing why) when the store cannot be used.
+std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err);
+
+// Every scenario step the executable knows.
+void registerSteps(StepRegistry& registry);
+
+// The headless run: fixed 1/60 s frames as fast as the machine allows. Returns the exit status.
+int runHeadless(const Options& options);
+
+}  // namespace aisle::app

@@ -1,0 +1,258 @@
+#include "app/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/selector.h"
+#include "platform/engine.h"
+#include "platform/ui/text.h"
+
+namespace aisle::app {
+
+Words splitWords(const std::string& line) {
+    Words words;
+    std::string cur;
+    bool inQuotes = false, any = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuotes) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                cur += line[++i];
+            } else if (c == '"') {
+                inQuotes = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == '"') {
+            inQuotes = any = true;
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (any) words.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (inQuotes) throw ScenarioError("unclosed double quote");
+    if (any) words.push_back(cur);
+    return words;
+}
+
+namespace {
+
+double parseSeconds(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !(v >= 0) || !std::isfinite(v))
+        throw ScenarioError("not a number of seconds: " + s);
+    return v;
+}
+
+long long parseInteger(const std::string& s) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size())
+        throw ScenarioError("not an integer: " + s);
+    return v;
+}
+
+bool parseBool(const std::string& s) {
+    if (s == "true") return true;
+    if (s == "false") return false;
+    throw ScenarioError("expected true or false, got: " + s);
+}
+
+void need(const Words&, std::size_t from, std::size_t to, std::size_t n, const char* usage) {
+    if (to - from != n) throw ScenarioError(std::string("usage: ") + usage);
+}
+
+}  // namespace
+
+Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::string& describe) {
+    if (from >= to) throw ScenarioError("missing condition (scene, active, text, setting, log)");
+    const std::string& kind = w[from];
+    if (kind == "scene") {
+        need(w, from, to, 2, "scene NAME");
+        std::string name = w[from + 1];
+        describe = "scene " + name;
+        return [name](Engine& e, std::string& seen) {
+            seen = "scene " + e.currentScene();
+            return e.currentScene() == name && !e.sceneSwitchPending();
+        };
+    }
+    if (kind == "active") {
+        need(w, from, to, 3, "active PATH true|false");
+        std::string path = w[from + 1];
+        bool want = parseBool(w[from + 2]);
+        describe = path + " " + (want ? "shown" : "hidden");
+        return [path, want](Engine& e, std::string& seen) {
+            SceneObject* o = resolveSelector(e, path, true);
+            if (!o) {
+                seen = "no object " + path;
+                return false;
+            }
+            seen = path + " " + (o->activeInHierarchy() ? "shown" : "hidden");
+            return o->activeInHierarchy() == want;
+        };
+    }
+    if (kind == "text") {
+        need(w, from, to, 3, "text PATH \"TEXT\"");
+        std::string path = w[from + 1], want = w[from + 2];
+        describe = path + " says \"" + want + "\"";
+        return [path, want](Engine& e, std::string& seen) {
+            SceneObject* o = resolveSelector(e, path, true);
+            Text* t = o ? o->get<Text>() : nullptr;
+            if (!t) {
+                seen = o ? path + " has no text label" : "no object " + path;
+                return false;
+            }
+            seen = path + " says \"" + t->text() + "\"";
+            return t->text() == want;
+        };
+    }
+    if (kind == "setting") {
+        need(w, from, to, 3, "setting KEY VALUE");
+        std::string key = w[from + 1];
+        long long want = parseInteger(w[from + 2]);
+        describe = "setting " + key + " = " + std::to_string(want);
+        return [key, want](Engine& e, std::string& seen) {
+            std::int32_t v = e.readSetting(key);
+            seen = "setting " + key + " = " + std::to_string(v);
+            return v == want;
+        };
+    }
+    if (kind == "log") {
+        need(w, from, to, 2, "log \"LINE\"");
+        std::string line = w[from + 1];
+        describe = "log line \"" + line + "\"";
+        return [line](Engine& e, std::string& seen) {
+            const auto& lines = e.log().lines();
+            seen = lines.empty() ? "no log lines" : "last log line \"" + lines.back().text + "\"";
+            return e.log().contains(line);
+        };
+    }
+    throw ScenarioError("unknown condition: " + kind);
+}
+
+namespace {
+
+class WaitStep final : public Step {
+public:
+    explicit WaitStep(double seconds) : seconds_(seconds) {}
+    StepOutcome poll(Engine& e) override {
+        if (until_ < 0) until_ = e.time().unscaledTime + seconds_;
+        return e.time().unscaledTime + 1e-9 >= until_ ? StepOutcome::done() : StepOutcome::running();
+    }
+
+private:
+    double seconds_;
+    double until_ = -1;
+};
+
+class ExpectStep final : public Step {
+public:
+    ExpectStep(Condition c, std::string describe) : c_(std::move(c)), describe_(std::move(describe)) {}
+    StepOutcome poll(Engine& e) override {
+        std::string seen;
+        return c_(e, seen) ? StepOutcome::done() : StepOutcome::failed(describe_, seen);
+    }
+
+private:
+    Condition c_;
+    std::string describe_;
+};
+
+class WaitUntilStep final : public Step {
+public:
+    WaitUntilStep(Condition c, std::string describe, double timeout)
+        : c_(std::move(c)), describe_(std::move(describe)), timeout_(timeout) {}
+    StepOutcome poll(Engine& e) override {
+        if (until_ < 0) until_ = e.time().unscaledTime + timeout_;
+        std::string seen;
+        if (c_(e, seen)) return StepOutcome::done();
+        if (e.time().unscaledTime >= until_)
+            return StepOutcome::failed(describe_ + " within " + std::to_string(timeout_) + " s", seen);
+        return StepOutcome::running();
+    }
+
+private:
+    Condition c_;
+    std::string describe_;
+    double timeout_;
+    double until_ = -1;
+};
+
+}  // namespace
+
+StepRegistry::StepRegistry() {
+    add("wait", [](const Words& a) -> std::unique_ptr<Step> {
+        if (a.size() != 1) throw ScenarioError("usage: wait SECONDS");
+        return std::make_unique<WaitStep>(parseSeconds(a[0]));
+    });
+    add("expect", [](const Words& a) -> std::unique_ptr<Step> {
+        std::string describe;
+        Condition c = parseCondition(a, 0, a.size(), describe);
+        return std::make_unique<ExpectStep>(std::move(c), describe);
+    });
+    add("wait-until", [](const Words& a) -> std::unique_ptr<Step> {
+        std::size_t end = a.size();
+        double timeout = 30;
+        if (end >= 2 && a[end - 2] == "timeout") {
+            timeout = parseSeconds(a[end - 1]);
+            end -= 2;
+        }
+        std::string describe;
+        Condition c = parseCondition(a, 0, end, describe);
+        return std::make_unique<WaitUntilStep>(std::move(c), describe, timeout);
+    });
+}
+
+const StepFactory* StepRegistry::find(const std::string& verb) const {
+    auto it = factories_.find(verb);
+    return it == factories_.end() ? nullptr : &it->second;
+}
+
+ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, const std::filesystem::path& file)
+    : file_(file) {
+    std::ifstream in(file);
+    if (!in) throw ScenarioError("cannot read scenario file " + file.string());
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        try {
+            Words words = splitWords(line);
+            if (words.empty()) continue;
+            const StepFactory* f = registry.find(words[0]);
+            if (!f) throw ScenarioError("unknown step: " + words[0]);
+            Words args(words.begin() + 1, words.end());
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+            steps_.push_back({number, text, (*f)(args)});
+        } catch (const ScenarioError& e) {
+            throw ScenarioError(file.string() + ":" + std::to_string(number) + ": " + e.what());
+        }
+    }
+}
+
+StepOutcome ScenarioPlayer::poll(Engine& engine) {
+    while (next_ < steps_.size()) {
+        StepOutcome o = steps_[next_].step->poll(engine);
+        if (o.kind != StepOutcome::Done) return o;
+        ++next_;
+    }
+    return StepOutcome::done();
+}
+
+std::string ScenarioPlayer::currentStep() const {
+    if (next_ >= steps_.size()) return file_.string() + ": end";
+    const Entry& e = steps_[next_];
+    return file_.string() + ":" + std::to_string(e.line) + ": " + e.text;
+}
+
+}  // namespace aisle::app

@@ -1,0 +1,102 @@
+#pragma once
+// A behaviour attached to a scene object. Lifecycle: awake (once, when the object is first
+// active), enable, start (once, before its first frame), update / fixedUpdate / lateUpdate while
+// enabled and active, disable, destroy.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/contact.h"
+#include "platform/handle.h"
+#include "platform/ops.h"
+#include "platform/task.h"
+
+namespace aisle {
+
+class Engine;
+class SceneObject;
+
+// Which per-step calls a type wants; declare `static constexpr unsigned kPhases = ...` in the
+// component. Types that declare none cost nothing per frame.
+enum Phase : unsigned { kNoPhase = 0, kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    Engine& engine() const { return *engine_; }
+    const TypeInfo& type() const { return *type_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return removed_; }
+
+    Ref<Component> ref() const { return {table_, id_}; }
+    template <class T>
+    Ref<T> refAs() const {
+        return Ref<T>(table_, id_);
+    }
+
+    // Delayed call of one of this component's own named operations, in scaled seconds. An
+    // operation the type does not have is a programming error and throws std::logic_error.
+    void invoke(std::string_view op, double delaySeconds);
+    void cancelInvoke(std::string_view op = {});
+    bool isInvoking(std::string_view op) const;
+
+    SequenceId startSequence(Task task);
+    void stopSequence(SequenceId id);
+    void stopAllSequences();
+
+    // Deferred to the end of the frame.
+    void removeSelf();
+
+    // Runs a named operation of this component at once; false when the type has none.
+    bool call(OpId op, const Arg& arg = {});
+
+protected:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+public:
+    // Reports from physics and the 2D trigger areas. Public so the subsystems that produce them
+    // can deliver them; game code overrides them.
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionExit(SceneObject&) {}
+    virtual void onTriggerEnter(SceneObject&) {}
+    virtual void onTriggerStay(SceneObject&) {}
+    virtual void onTriggerExit(SceneObject&) {}
+    virtual void onTriggerEnter2D(SceneObject&) {}
+    virtual void onTriggerExit2D(SceneObject&) {}
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    friend class Scheduler;
+
+    Engine* engine_ = nullptr;
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    const SlotTable<Component>* table_ = nullptr;
+    SlotId id_{};
+    unsigned phases_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+    bool removed_ = false;
+    std::vector<SlotId> sequences_;
+};
+
+}  // namespace aisle

@@ -1,0 +1,477 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+namespace aisle {
+
+Engine::Engine(EngineConfig config)
+    : maxFixedSteps_(config.maxFixedStepsPerFrame),
+      scheduler_(time_, components_),
+      settings_(config.settings ? std::move(config.settings) : std::make_unique<MemorySettings>()),
+      trace_(time_),
+      random_(config.seed),
+      urlLauncher_(config.urlLauncher ? std::move(config.urlLauncher)
+                                      : std::make_unique<RecordingUrlLauncher>()) {
+    time_.fixedDeltaTime = config.fixedDeltaTime;
+    log_.addSink([this](LogLevel level, std::string_view line) {
+        trace_.event("log", {{"level", levelName(level)}, {"line", line}});
+    });
+}
+
+Engine::~Engine() {
+    tearingDown_ = true;
+    for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
+    flushDestroys();
+}
+
+// --- types ----------------------------------------------------------------------------------
+
+const TypeInfo* Engine::typeByName(std::string_view name) const {
+    auto it = typesByName_.find(name);
+    return it == typesByName_.end() ? nullptr : it->second;
+}
+
+// --- objects ----------------------------------------------------------------------------------
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    auto* o = new SceneObject();
+    o->engine_ = this;
+    o->table_ = &objects_;
+    o->id_ = objects_.insert(o);
+    o->name_ = std::move(name);
+    o->parent_ = parent;
+    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    if (parent) {
+        parent->children_.push_back(o);
+    } else {
+        roots_.push_back(o);
+    }
+    ++objectCount_;
+    if (batching_ > 0) batch_.push_back(o->ref());
+    return *o;
+}
+
+void Engine::componentAttached(Component& c) {
+    c.table_ = &components_;
+    c.id_ = components_.insert(&c);
+    if (c.phases_ & kUpdate) updates_.push_back(&c);
+    if (c.phases_ & kFixedUpdate) fixedUpdates_.push_back(&c);
+    if (c.phases_ & kLateUpdate) lateUpdates_.push_back(&c);
+    SceneObject& o = *c.object_;
+    // Inside a batch (a scene being built, a template being copied) everything wakes together
+    // at the end, once the objects are placed.
+    if (batching_ > 0 || !o.activeInHierarchy_) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.enabled_ && !c.removed_ && o.activeInHierarchy_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+        queueStart(c);
+    }
+}
+
+void Engine::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    starts_.push_back(&c);
+}
+
+void Engine::wake(SceneObject& o) {
+    if (!o.activeInHierarchy_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.removed_) continue;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.awake();
+        }
+    }
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.removed_ || !c.awoken_ || c.enabledCalled_ || !c.enabled_ || !o.activeInHierarchy_)
+            continue;
+        c.enabledCalled_ = true;
+        c.onEnable();
+        queueStart(c);
+    }
+}
+
+void Engine::objectActivated(SceneObject& o) {
+    if (batching_ > 0) return;
+    wake(o);
+}
+
+void Engine::objectDeactivated(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        scheduler_.stopAll(c);  // sequences stop when their object is hidden
+        if (c.enabledCalled_) {
+            c.enabledCalled_ = false;
+            c.onDisable();
+        }
+    }
+}
+
+void Engine::componentEnabledChanged(Component& c) {
+    if (c.enabled_) {
+        if (batching_ > 0 || !c.object_->activeInHierarchy_) return;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.awake();
+        }
+        if (!c.enabledCalled_ && c.enabled_) {
+            c.enabledCalled_ = true;
+            c.onEnable();
+            queueStart(c);
+        }
+    } else if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+}
+
+void Engine::removeComponent(Component& c) {
+    if (c.removed_) return;
+    c.removed_ = true;  // no more messages, calls or lookups reach it
+    removeQueue_.push_back(&c);
+}
+
+void Engine::destroy(SceneObject& object, double delaySeconds) {
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({time_.time + delaySeconds, object.ref()});
+        return;
+    }
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void Engine::markSurviveLoads(SceneObject& object) {
+    if (object.parent_) object.setParent(nullptr, true);  // only roots can survive
+    object.surviveLoads_ = true;
+}
+
+void Engine::beginBatch() { ++batching_; }
+
+void Engine::endBatch() {
+    if (--batching_ > 0) return;
+    std::vector<ObjectRef> made;
+    made.swap(batch_);
+    for (ObjectRef r : made)
+        if (SceneObject* o = r.get()) wake(*o);
+}
+
+SceneObject& Engine::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
+                                 SceneObject* parent) {
+    beginBatch();
+    SceneObject& o = tmpl(*this);
+    if (parent) o.setParent(parent, false);
+    o.setPosition(position);
+    o.setRotation(rotation);
+    endBatch();
+    return o;
+}
+
+void Engine::forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& fn) const {
+    fn(o);
+    for (std::size_t i = 0; i < o.children_.size(); ++i) forEachIn(*o.children_[i], fn);
+}
+
+void Engine::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+    for (int pass = 0; pass < 2; ++pass)
+        for (SceneObject* r : roots_)
+            if (r->surviveLoads_ == (pass == 1)) forEachIn(*r, fn);
+}
+
+namespace {
+template <class Pred>
+SceneObject* firstActive(SceneObject& o, const Pred& pred) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (pred(o)) return &o;
+    for (SceneObject* c : o.children())
+        if (SceneObject* hit = firstActive(*c, pred)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+SceneObject* Engine::find(std::string_view name) const {
+    for (int pass = 0; pass < 2; ++pass)
+        for (SceneObject* r : roots_)
+            if (r->surviveLoads_ == (pass == 1))
+                if (SceneObject* hit =
+                        firstActive(*r, [&](const SceneObject& o) { return o.name() == name; }))
+                    return hit;
+    return nullptr;
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    for (int pass = 0; pass < 2; ++pass)
+        for (SceneObject* r : roots_)
+            if (r->surviveLoads_ == (pass == 1))
+                if (SceneObject* hit =
+                        firstActive(*r, [&](const SceneObject& o) { return o.tag() == tag; }))
+                    return hit;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    forEachObject([&](SceneObject& o) {
+        if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+// --- destruction -----------------------------------------------------------------------------
+
+void Engine::retire(Component& c) {
+    scheduler_.stopAll(c);
+    scheduler_.cancel(c, kNoOp);
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    c.removed_ = true;
+}
+
+void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
+    o.destroyPending_ = true;
+    o.retired_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.removed_ && !c.awoken_) continue;
+        c.removed_ = false;  // let its own onDestroy see itself whole
+        retire(c);
+    }
+    for (auto& s : subsystems_) s->objectDestroyed(o);
+    for (std::size_t i = 0; i < o.children_.size(); ++i) retire(*o.children_[i], freed);
+    freed.push_back(&o);
+}
+
+void Engine::flushDestroys() {
+    // Delayed destroys that are due join the queue.
+    for (std::size_t i = 0; i < delayedDestroys_.size();) {
+        if (tearingDown_ || delayedDestroys_[i].due <= time_.time + 1e-9) {
+            if (SceneObject* o = delayedDestroys_[i].object.get()) destroy(*o);
+            delayedDestroys_[i] = delayedDestroys_.back();
+            delayedDestroys_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (destroyQueue_.empty() && removeQueue_.empty()) return;
+
+    // First every destroy call (they may destroy more), then forget the dead in the pass lists,
+    // then free. Nothing is freed while a list still points at it.
+    std::vector<SceneObject*> freed;  // parents before their children
+    std::vector<Component*> removedComponents;
+    while (!destroyQueue_.empty() || !removeQueue_.empty()) {
+        std::vector<SceneObject*> objs;
+        objs.swap(destroyQueue_);
+        for (SceneObject* o : objs)
+            if (!o->retired_) retire(*o, freed);
+        std::vector<Component*> comps;
+        comps.swap(removeQueue_);
+        for (Component* c : comps) {
+            if (c->object_->retired_) continue;  // goes with its object
+            c->removed_ = false;
+            retire(*c);
+            removedComponents.push_back(c);
+        }
+    }
+    auto dead = [](Component* c) { return c->removed_; };
+    for (auto* list : {&updates_, &fixedUpdates_, &lateUpdates_, &starts_})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+
+    for (Component* c : removedComponents) {
+        if (c->object_->retired_) continue;
+        components_.erase(c->id_);
+        auto& v = c->object_->components_;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }),
+                v.end());
+    }
+    // Unlink the top-most dead objects from living parents (or the roots) in one sweep each.
+    auto retired = [](SceneObject* o) { return o->retired_; };
+    bool rootsTouched = false;
+    std::vector<SceneObject*> parents;
+    for (SceneObject* o : freed) {
+        if (!o->parent_) {
+            rootsTouched = true;
+        } else if (!o->parent_->retired_ && !o->parent_->unlinking_) {
+            o->parent_->unlinking_ = true;
+            parents.push_back(o->parent_);
+        }
+    }
+    if (rootsTouched) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), retired), roots_.end());
+    for (SceneObject* p : parents) {
+        p->unlinking_ = false;
+        p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), retired),
+                           p->children_.end());
+    }
+    for (auto it = freed.rbegin(); it != freed.rend(); ++it) {
+        SceneObject* o = *it;
+        for (auto& c : o->components_) components_.erase(c->id_);
+        objects_.erase(o->id_);
+        --objectCount_;
+        delete o;
+    }
+}
+
+// --- scenes ----------------------------------------------------------------------------------
+
+void Engine::registerScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+
+bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void Engine::startWith(std::string_view name) {
+    if (!hasScene(name)) {
+        log_.error("unknown scene: " + std::string(name));
+        return;
+    }
+    buildScene(std::string(name));
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!pendingScene_.empty()) return;  // the first request of a frame wins
+    if (!hasScene(name)) {
+        log_.error("unknown scene: " + std::string(name));
+        return;
+    }
+    pendingScene_ = std::string(name);
+    pendingSceneFrame_ = time_.frameCount;
+}
+
+void Engine::loadSceneAsync(std::string_view name) {
+    if (!pendingScene_.empty()) return;
+    if (!hasScene(name)) {
+        log_.error("unknown scene: " + std::string(name));
+        return;
+    }
+    pendingScene_ = std::string(name);
+    pendingSceneFrame_ = time_.frameCount + 1;
+}
+
+void Engine::applySceneSwitch() {
+    if (pendingScene_.empty() || time_.frameCount < pendingSceneFrame_) return;
+    std::string name;
+    name.swap(pendingScene_);
+    for (SceneObject* r : std::vector<SceneObject*>(roots_))
+        if (!r->surviveLoads_) destroy(*r);
+    // What the old scene still had pending goes with it.
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [](const PendingDestroy& d) {
+                                              SceneObject* o = d.object.get();
+                                              return !o || !o->root()->surviveLoads_;
+                                          }),
+                           delayedDestroys_.end());
+    flushDestroys();
+    buildScene(name);
+}
+
+void Engine::buildScene(const std::string& name) {
+    auto it = scenes_.find(name);
+    beginBatch();
+    it->second(*this);
+    currentScene_ = name;
+    trace_.event("scene", {{"name", name}});
+    endBatch();
+    for (auto& s : subsystems_) s->sceneLoaded(name);
+}
+
+// --- frames ----------------------------------------------------------------------------------
+
+void Engine::setTimeScale(double scale) {
+    time_.timeScale = std::max(0.0, scale);
+    trace_.event("timescale", {{"value", time_.timeScale}});
+}
+
+void Engine::runStarts() {
+    startBuffer_.clear();
+    startBuffer_.swap(starts_);
+    for (std::size_t i = 0; i < startBuffer_.size(); ++i) {
+        Component* c = startBuffer_[i];
+        c->startQueued_ = false;
+        if (c->removed_ || c->started_ || !c->enabledCalled_) continue;
+        c->started_ = true;
+        c->start();
+    }
+    startBuffer_.clear();
+}
+
+void Engine::runPass(const std::vector<Component*>& list, void (Component::*fn)()) {
+    // Components added during the pass wait for the next one.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->enabledCalled_ && c->started_ && !c->removed_) (c->*fn)();
+    }
+}
+
+void Engine::frame(double dt) {
+    // Time is the time at the start of a frame: the first frame runs at 0.
+    if (time_.frameCount == 0) dt = 0;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    for (auto& s : subsystems_) s->beginFrame();
+    runStarts();
+
+    fixedAccumulator_ += time_.deltaTime;
+    const double fixed = time_.fixedDeltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= fixed && steps < maxFixedSteps_) {
+        for (auto& s : subsystems_) s->fixedStep(fixed);
+        runPass(fixedUpdates_, &Component::fixedUpdate);
+        fixedAccumulator_ -= fixed;
+        ++steps;
+    }
+    if (steps == maxFixedSteps_) fixedAccumulator_ = std::min(fixedAccumulator_, fixed);
+
+    runPass(updates_, &Component::update);
+    runPass(lateUpdates_, &Component::lateUpdate);
+    for (auto& s : subsystems_) s->afterUpdate();
+
+    scheduler_.runFrameWaits();
+    scheduler_.runEndOfFrame();
+    flushDestroys();
+    applySceneSwitch();
+    for (auto& s : subsystems_) s->endFrame();
+}
+
+// --- services -------------------------------------------------------------------------------
+
+void Engine::writeSetting(std::string_view key, std::int32_t value) {
+    settings_->writeInt(key, value);
+    trace_.event("setting", {{"key", key}, {"value", value}});
+}
+
+bool Engine::openUrl(std::string_view url) {
+    if (!isSafeHttpsUrl(url)) {
+        trace_.event("url", {{"url", url}, {"opened", false}});
+        log_.warning("refused to open a web address that is not a plain https:// address");
+        return false;
+    }
+    bool opened = urlLauncher_->launch(std::string(url));
+    trace_.event("url", {{"url", url}, {"opened", opened}});
+    if (!opened) log_.warning("could not open " + std::string(url));
+    return opened;
+}
+
+void Engine::quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    trace_.event("quit");
+}
+
+void Engine::traceActive(const SceneObject& o) {
+    if (batching_ > 0 || tearingDown_) return;
+    trace_.event("active", {{"path", o.path()}, {"value", o.activeSelf()}});
+}
+
+}  // namespace aisle

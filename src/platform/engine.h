@@ -1,0 +1,335 @@
+#pragma once
+// The runtime: one Engine object owns the clock, the scheduler, the scene objects, the scenes,
+// the stored settings, the log, the trace and the subsystems (input, UI, physics, audio ...).
+// No globals: a test makes as many engines as it likes.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/log.h"
+#include "platform/ops.h"
+#include "platform/random.h"
+#include "platform/scene_object.h"
+#include "platform/scheduler.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/url_opener.h"
+
+namespace aisle {
+
+class Engine;
+
+// A part of the runtime that takes part in the frame (input, UI, physics, audio, rendering).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void beginFrame() {}               // after input, before fixed steps
+    virtual void fixedStep(double /*dt*/) {}   // before the fixed-step components
+    virtual void afterUpdate() {}              // after the per-frame components
+    virtual void endFrame() {}                 // after the deferred destroys
+    virtual void objectDestroyed(SceneObject&) {}
+    virtual void sceneLoaded(std::string_view /*name*/) {}
+};
+
+// Builds a scene's objects into the engine.
+using SceneBuilder = std::function<void(Engine&)>;
+// Builds one object (with its children) on demand: an object template.
+using ObjectTemplate = std::function<SceneObject&(Engine&)>;
+
+struct EngineConfig {
+    std::unique_ptr<Settings> settings;  // in-memory when null
+    std::uint64_t seed = 1;
+    double fixedDeltaTime = 1.0 / 60.0;
+    int maxFixedStepsPerFrame = 8;
+    std::unique_ptr<UrlLauncher> urlLauncher;  // records only when null
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- component types -------------------------------------------------------------
+    // Registers T under a name (the name scenes use); calls T::bind(Ops<T>&) when T has one.
+    // One class may be registered under several names.
+    template <class T>
+    const TypeInfo& registerType(std::string_view name);
+    const TypeInfo* typeByName(std::string_view name) const;
+    OpNames& ops() { return ops_; }
+    OpId op(std::string_view name) { return ops_.intern(name); }
+
+    // --- scene objects ---------------------------------------------------------------
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Marks for destruction at the end of the frame (or after a delay in scaled seconds).
+    void destroy(SceneObject& object, double delaySeconds = 0);
+    void markSurviveLoads(SceneObject& object);
+    // Copies an object template into the scene at a position and rotation; it wakes at once.
+    SceneObject& instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    // The first active object with that name / tag, in scene order (scene roots, then the
+    // objects that survive loads).
+    SceneObject* find(std::string_view name) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // Walks every object in scene order (inactive ones too).
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    std::size_t objectCount() const { return objectCount_; }
+    const SlotTable<SceneObject>& objectTable() const { return objects_; }
+    const SlotTable<Component>& componentTable() const { return components_; }
+
+    // --- scenes ----------------------------------------------------------------------
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Builds the first scene now (the splash scene, when the app starts).
+    void startWith(std::string_view name);
+    // Replaces the scene after this frame's flush; the first request of a frame wins.
+    void loadScene(std::string_view name);
+    // Switches once ready, at the earliest at the end of the next frame.
+    void loadSceneAsync(std::string_view name);
+    const std::string& currentScene() const { return currentScene_; }
+    bool sceneSwitchPending() const { return !pendingScene_.empty(); }
+
+    // --- time and frames ----------------------------------------------------------------
+    const Time& time() const { return time_; }
+    void setTimeScale(double scale);
+    // One frame of dt unscaled seconds, in the runtime's frame order.
+    void frame(double dt);
+
+    // --- services -----------------------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    Settings& settings() { return *settings_; }
+    // Writes through the store and traces the write.
+    void writeSetting(std::string_view key, std::int32_t value);
+    std::int32_t readSetting(std::string_view key) const { return settings_->readInt(key); }
+    Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    Random& random() { return random_; }
+
+    // Opens an exact https:// address through the launcher; anything else is refused.
+    bool openUrl(std::string_view url);
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // Subsystems are owned by the engine and take part in the frame in the order added.
+    template <class T, class... A>
+    T& addSubsystem(A&&... args);
+    template <class T>
+    T* subsystem() const;
+
+    // Plain services by type (the advertising service, analytics ...), not owned. Null when
+    // none is alive, which callers must accept.
+    template <class T>
+    void provide(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void withdraw(T* service) {
+        auto it = services_.find(std::type_index(typeid(T)));
+        if (it != services_.end() && it->second == service) services_.erase(it);
+    }
+
+    // --- used by SceneObject / Component ------------------------------------------------
+    void componentAttached(Component& c);
+    void componentEnabledChanged(Component& c);
+    void objectActivated(SceneObject& o);    // became active in hierarchy
+    void objectDeactivated(SceneObject& o);  // became inactive in hierarchy
+    void removeComponent(Component& c);
+    void traceActive(const SceneObject& o);
+
+private:
+    friend class SceneObject;
+    struct PendingDestroy {
+        double due;
+        ObjectRef object;
+    };
+    template <class T>
+    const TypeInfo& typeFor();
+    void wake(SceneObject& o);
+    void beginBatch();
+    void endBatch();
+    void queueStart(Component& c);
+    void runStarts();
+    void runPass(const std::vector<Component*>& list, void (Component::*fn)());
+    void flushDestroys();
+    void retire(SceneObject& o, std::vector<SceneObject*>& freed);
+    void retire(Component& c);
+    void applySceneSwitch();
+    void buildScene(const std::string& name);
+    void forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& fn) const;
+
+    Time time_;
+    double fixedAccumulator_ = 0;
+    int maxFixedSteps_ = 8;
+    OpNames ops_;
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::type_index, const TypeInfo*> defaultTypes_;
+    std::map<std::string, const TypeInfo*, std::less<>> typesByName_;
+
+    SlotTable<SceneObject> objects_;
+    SlotTable<Component> components_;
+    Scheduler scheduler_;
+    std::vector<SceneObject*> roots_;     // scene roots then survivors, in creation order
+    std::size_t objectCount_ = 0;
+    std::vector<Component*> updates_, fixedUpdates_, lateUpdates_, starts_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> removeQueue_;
+    std::vector<PendingDestroy> delayedDestroys_;
+
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string currentScene_;
+    std::string pendingScene_;
+    std::uint64_t pendingSceneFrame_ = 0;  // apply at the end of this frame or later
+    int batching_ = 0;              // objects made inside a batch wake when it ends
+    std::vector<ObjectRef> batch_;
+    std::vector<Component*> startBuffer_;
+
+    std::unique_ptr<Settings> settings_;
+    Log log_;
+    Trace trace_;
+    Random random_;
+    std::unique_ptr<UrlLauncher> urlLauncher_;
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, Subsystem*> subsystemsByType_;
+    std::unordered_map<std::type_index, void*> services_;
+};
+
+// ---------------------------------------------------------------------------------------
+namespace detail {
+template <class T>
+concept HasBind = requires(Ops<T>& ops) { T::bind(ops); };
+template <class T>
+concept HasPhases = requires { T::kPhases; };
+template <class T>
+constexpr unsigned phasesOf() {
+    if constexpr (HasPhases<T>) {
+        return T::kPhases;
+    } else {
+        return kNoPhase;
+    }
+}
+}  // namespace detail
+
+template <class T>
+const TypeInfo& Engine::registerType(std::string_view name) {
+    if (auto it = typesByName_.find(name); it != typesByName_.end()) {
+        if (it->second->type != std::type_index(typeid(T)))
+            throw std::logic_error("component type name registered twice: " + std::string(name));
+        return *it->second;
+    }
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(name);
+    info->type = std::type_index(typeid(T));
+    if constexpr (detail::HasBind<T>) {
+        Ops<T> binder(ops_, *info);
+        T::bind(binder);
+    }
+    const TypeInfo& ref = *info;
+    typesByName_.emplace(info->name, &ref);
+    defaultTypes_.emplace(info->type, &ref);  // the first name is the default
+    types_.push_back(std::move(info));
+    return ref;
+}
+
+template <class T>
+const TypeInfo& Engine::typeFor() {
+    if (auto it = defaultTypes_.find(std::type_index(typeid(T))); it != defaultTypes_.end())
+        return *it->second;
+    return registerType<T>(typeid(T).name());
+}
+
+template <class T, class... A>
+T& SceneObject::add(A&&... args) {
+    const TypeInfo& type = engine_->typeFor<T>();
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    return static_cast<T&>(attach(std::move(c), type, detail::phasesOf<T>()));
+}
+
+template <class T, class... A>
+T& SceneObject::addAs(std::string_view typeName, A&&... args) {
+    const TypeInfo* type = engine_->typeByName(typeName);
+    if (!type || type->type != std::type_index(typeid(T)))
+        throw std::logic_error("component type not registered for this class: " +
+                               std::string(typeName));
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    return static_cast<T&>(attach(std::move(c), *type, detail::phasesOf<T>()));
+}
+
+template <class T>
+T* SceneObject::get() const {
+    for (auto& c : components_)
+        if (!c->removed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getAll() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (!c->removed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::getInChildren(bool includeInactive) const {
+    std::vector<SceneObject*> all;
+    collect(all, includeInactive);
+    for (SceneObject* o : all)
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getAllInChildren(bool includeInactive) const {
+    std::vector<SceneObject*> all;
+    collect(all, includeInactive);
+    std::vector<T*> out;
+    for (SceneObject* o : all)
+        for (T* t : o->getAll<T>()) out.push_back(t);
+    return out;
+}
+
+template <class T, class... A>
+T& Engine::addSubsystem(A&&... args) {
+    auto s = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *s;
+    subsystemsByType_[std::type_index(typeid(T))] = s.get();
+    subsystems_.push_back(std::move(s));
+    return ref;
+}
+
+template <class T>
+T* Engine::subsystem() const {
+    auto it = subsystemsByType_.find(std::type_index(typeid(T)));
+    return it == subsystemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace aisle

@@ -1,0 +1,71 @@
+#pragma once
+// Small value types for positions, rotations and screen points. Plain floats; no SIMD tricks.
+#include <cmath>
+
+namespace aisle {
+
+struct Vec2 {
+    float x = 0, y = 0;
+    friend Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vec2 a, Vec2 b) = default;
+    float length() const { return std::sqrt(x * x + y * y); }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
+    friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    friend Vec3 operator*(float s, Vec3 a) { return a * s; }
+    friend Vec3 operator/(Vec3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+    Vec3& operator+=(Vec3 b) { return *this = *this + b; }
+    Vec3& operator-=(Vec3 b) { return *this = *this - b; }
+    friend bool operator==(Vec3 a, Vec3 b) = default;
+    float dot(Vec3 b) const { return x * b.x + y * b.y + z * b.z; }
+    Vec3 cross(Vec3 b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+    float length() const { return std::sqrt(dot(*this)); }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 1e-12f ? *this / l : Vec3{};
+    }
+    Vec3 scaled(Vec3 s) const { return {x * s.x, y * s.y, z * s.z}; }
+};
+
+// Unit quaternion, w first.
+struct Quat {
+    float w = 1, x = 0, y = 0, z = 0;
+    static Quat identity() { return {}; }
+    static Quat axisAngle(Vec3 axis, float radians) {
+        Vec3 a = axis.normalized();
+        float s = std::sin(radians * 0.5f);
+        return {std::cos(radians * 0.5f), a.x * s, a.y * s, a.z * s};
+    }
+    // Yaw/pitch/roll in degrees, applied Z then X then Y (the usual game-engine order).
+    static Quat euler(float xDeg, float yDeg, float zDeg) {
+        constexpr float k = 3.14159265358979f / 180.f;
+        return axisAngle({0, 1, 0}, yDeg * k) * axisAngle({1, 0, 0}, xDeg * k) *
+               axisAngle({0, 0, 1}, zDeg * k);
+    }
+    friend Quat operator*(Quat a, Quat b) {
+        return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
+                a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+    }
+    friend bool operator==(Quat a, Quat b) = default;
+    Quat conjugate() const { return {w, -x, -y, -z}; }
+    Quat normalized() const {
+        float l = std::sqrt(w * w + x * x + y * y + z * z);
+        return l > 1e-12f ? Quat{w / l, x / l, y / l, z / l} : Quat{};
+    }
+    Vec3 rotate(Vec3 v) const {
+        Vec3 u{x, y, z};
+        Vec3 t = 2.f * u.cross(v);
+        return v + w * t + u.cross(t);
+    }
+};
+
+}  // namespace aisle

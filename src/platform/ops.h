@@ -1,0 +1,145 @@
+#pragma once
+// Operation names without reflection. Each component type lists its named operations once
+// (static void bind(Ops<Self>&)); the same table serves delayed calls, named messages and
+// UI events bound in a scene.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/handle.h"
+
+namespace aisle {
+
+using OpId = std::uint32_t;
+inline constexpr OpId kNoOp = 0xffffffffu;
+
+// The one argument a named operation may take.
+class Arg {
+public:
+    using Value =
+        std::variant<std::monostate, bool, int, float, std::string, ObjectRef, std::any>;
+    Arg() = default;
+    Arg(bool v) : v_(v) {}
+    Arg(int v) : v_(v) {}
+    Arg(float v) : v_(v) {}
+    Arg(double v) : v_(static_cast<float>(v)) {}
+    Arg(const char* v) : v_(std::string(v)) {}
+    Arg(std::string v) : v_(std::move(v)) {}
+    Arg(ObjectRef v) : v_(v) {}
+    // Any other record (a hit, a damage) travels as std::any.
+    template <class T>
+        requires(!std::is_convertible_v<T, Value> && !std::is_same_v<std::decay_t<T>, Arg>)
+    Arg(T&& record) : v_(std::any(std::forward<T>(record))) {}
+
+    bool empty() const { return std::holds_alternative<std::monostate>(v_); }
+    const Value& value() const { return v_; }
+
+    // The argument as P, converting between the numeric kinds; nullopt when it does not fit.
+    template <class P>
+    std::optional<P> as() const {
+        if constexpr (std::is_same_v<P, bool> || std::is_same_v<P, int> || std::is_same_v<P, float>) {
+            if (auto* b = std::get_if<bool>(&v_)) return static_cast<P>(*b);
+            if (auto* i = std::get_if<int>(&v_)) return static_cast<P>(*i);
+            if (auto* f = std::get_if<float>(&v_)) return static_cast<P>(*f);
+        } else if constexpr (std::is_same_v<P, std::string>) {
+            if (auto* s = std::get_if<std::string>(&v_)) return *s;
+        } else if constexpr (std::is_same_v<P, ObjectRef>) {
+            if (auto* r = std::get_if<ObjectRef>(&v_)) return *r;
+        }
+        if (auto* a = std::get_if<std::any>(&v_)) {
+            if (auto* p = std::any_cast<P>(a)) return *p;
+        }
+        return std::nullopt;
+    }
+
+private:
+    Value v_;
+};
+
+// Interned operation names: one table per engine.
+class OpNames {
+public:
+    OpId intern(std::string_view name) {
+        if (auto it = ids_.find(name); it != ids_.end()) return it->second;
+        OpId id = static_cast<OpId>(names_.size());
+        names_.emplace_back(name);
+        ids_.emplace(names_.back(), id);
+        return id;
+    }
+    // kNoOp for a name nobody has interned (so nobody can handle it).
+    OpId find(std::string_view name) const {
+        auto it = ids_.find(name);
+        return it == ids_.end() ? kNoOp : it->second;
+    }
+    const std::string& name(OpId id) const { return names_.at(id); }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, OpId, Hash, std::equal_to<>> ids_;
+    std::vector<std::string> names_;
+};
+
+class Component;
+using Handler = std::function<void(Component&, const Arg&)>;
+
+// What the runtime knows of one registered component type.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<Handler> handlers;  // indexed by OpId
+
+    const Handler* handler(OpId id) const {
+        if (id >= handlers.size() || !handlers[id]) return nullptr;
+        return &handlers[id];
+    }
+};
+
+// Handed to a component type's bind(): add("name", &Self::operation).
+template <class Self>
+class Ops {
+public:
+    Ops(OpNames& names, TypeInfo& info) : names_(names), info_(info) {}
+
+    void add(std::string_view name, void (Self::*fn)()) {
+        put(name, [fn](Component& c, const Arg&) { (static_cast<Self&>(c).*fn)(); });
+    }
+    template <class P>
+    void add(std::string_view name, void (Self::*fn)(P)) {
+        using V = std::decay_t<P>;
+        put(name, [fn](Component& c, const Arg& a) {
+            if (auto v = a.as<V>()) {
+                (static_cast<Self&>(c).*fn)(*v);
+            } else {
+                (static_cast<Self&>(c).*fn)(V{});
+            }
+        });
+    }
+    // A lambda taking (Self&, const Arg&), for operations that read the argument themselves.
+    void addRaw(std::string_view name, std::function<void(Self&, const Arg&)> fn) {
+        put(name, [fn = std::move(fn)](Component& c, const Arg& a) { fn(static_cast<Self&>(c), a); });
+    }
+
+private:
+    void put(std::string_view name, Handler h) {
+        OpId id = names_.intern(name);
+        if (info_.handlers.size() <= id) info_.handlers.resize(id + 1);
+        info_.handlers[id] = std::move(h);
+    }
+    OpNames& names_;
+    TypeInfo& info_;
+};
+
+}  // namespace aisle

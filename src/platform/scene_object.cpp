@@ -1,0 +1,167 @@
+#include "platform/scene_object.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+
+namespace aisle {
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+    propagateActive(parentActive);
+    engine_->traceActive(*this);
+}
+
+void SceneObject::propagateActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now) {
+        engine_->objectActivated(*this);
+    } else {
+        engine_->objectDeactivated(*this);
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->propagateActive(now);
+}
+
+SceneObject* SceneObject::root() {
+    SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
+    if (parent == parent_ || parent == this || (parent && isAncestorOf(*parent))) return;
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    } else {
+        auto& roots = engine_->roots_;
+        roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else {
+        engine_->roots_.push_back(this);
+    }
+    if (keepWorldPlacement) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+    }
+    propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+SceneObject* SceneObject::child(std::string_view name) const {
+    for (SceneObject* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+    const SceneObject* o = this;
+    while (!path.empty() && o) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        o = o->child(part);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(o);
+}
+
+std::string SceneObject::path() const {
+    if (!parent_) return name_;
+    return parent_->path() + "/" + name_;
+}
+
+bool SceneObject::isAncestorOf(const SceneObject& other) const {
+    for (const SceneObject* o = other.parent_; o; o = o->parent_)
+        if (o == this) return true;
+    return false;
+}
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+}
+
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    return position() + rotation().rotate(local.scaled(lossyScale()));
+}
+
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 v = rotation().conjugate().rotate(world - position());
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.f; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+void SceneObject::setRotation(Quat world) {
+    localRotation_ = (parent_ ? parent_->rotation().conjugate() * world : world).normalized();
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases) {
+    Component& ref = *c;
+    ref.engine_ = engine_;
+    ref.object_ = this;
+    ref.type_ = &type;
+    ref.phases_ = phases;
+    components_.push_back(std::move(c));
+    engine_->componentAttached(ref);
+    return ref;
+}
+
+Component* SceneObject::component(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->removed_ && c->type_->name == typeName) return c.get();
+    return nullptr;
+}
+
+void SceneObject::sendMessage(std::string_view op, const Arg& arg) {
+    OpId id = engine_->ops().find(op);
+    if (id != kNoOp) sendMessage(id, arg);
+}
+
+void SceneObject::sendMessage(OpId op, const Arg& arg) {
+    // By index: a receiver may add components (appended) or remove some (deferred).
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.removed_) continue;
+        if (const Handler* h = c.type_->handler(op)) (*h)(c, arg);
+    }
+}
+
+void SceneObject::sendMessageUpwards(std::string_view op, const Arg& arg) {
+    OpId id = engine_->ops().find(op);
+    if (id != kNoOp) sendMessageUpwards(id, arg);
+}
+
+void SceneObject::sendMessageUpwards(OpId op, const Arg& arg) {
+    // Objects are only freed at the end-of-frame flush, so the chain stays valid during the send.
+    for (SceneObject* o = this; o; o = o->parent_) o->sendMessage(op, arg);
+}
+
+void SceneObject::collect(std::vector<SceneObject*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    out.push_back(const_cast<SceneObject*>(this));
+    for (SceneObject* c : children_) c->collect(out, includeInactive);
+}
+
+}  // namespace aisle

@@ -1,0 +1,125 @@
+#pragma once
+// A scene object: name, tag, layer, active flags, a place in the hierarchy, a transform and the
+// components it carries. Owned by the engine; reach it across frames only through an ObjectRef.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace aisle {
+
+class Engine;
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    Engine& engine() const { return *engine_; }
+    ObjectRef ref() const { return {table_, id_}; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool on);
+
+    // Hierarchy.
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    SceneObject* root();
+    void setParent(SceneObject* parent, bool keepWorldPlacement = true);
+    // A descendant by a relative path of names ("Canvas/Demand"), active or not.
+    SceneObject* find(std::string_view path) const;
+    SceneObject* child(std::string_view name) const;
+    // Names from the scene root joined by '/'.
+    std::string path() const;
+    bool isAncestorOf(const SceneObject& other) const;
+
+    // Transform.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 world);
+    void setRotation(Quat world);
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 forward() const { return rotation().rotate({0, 0, 1}); }
+    Vec3 right() const { return rotation().rotate({1, 0, 0}); }
+    Vec3 up() const { return rotation().rotate({0, 1, 0}); }
+
+    // Components. add() registers the type on first use under its C++ name unless the engine
+    // already knows it; addAs() names the registered type explicitly (one class, many names).
+    template <class T, class... A>
+    T& add(A&&... args);
+    template <class T, class... A>
+    T& addAs(std::string_view typeName, A&&... args);
+    template <class T>
+    T* get() const;
+    template <class T>
+    std::vector<T*> getAll() const;
+    template <class T>
+    T* getInParent() const;  // this object, then its ancestors
+    template <class T>
+    T* getInChildren(bool includeInactive = false) const;  // this object, then descendants
+    template <class T>
+    std::vector<T*> getAllInChildren(bool includeInactive = false) const;
+    // By registered type name.
+    Component* component(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Named messages: every component of this object with that operation; no receiver is fine.
+    void sendMessage(std::string_view op, const Arg& arg = {});
+    void sendMessage(OpId op, const Arg& arg = {});
+    void sendMessageUpwards(std::string_view op, const Arg& arg = {});
+    void sendMessageUpwards(OpId op, const Arg& arg = {});
+
+    bool surviveLoads() const { return surviveLoads_; }
+    bool destroyPending() const { return destroyPending_; }
+
+private:
+    friend class Engine;
+    SceneObject() = default;
+    Component& attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases);
+    void propagateActive(bool parentActive);
+    void collect(std::vector<SceneObject*>& out, bool includeInactive) const;
+
+    Engine* engine_ = nullptr;
+    const SlotTable<SceneObject>* table_ = nullptr;
+    SlotId id_{};
+    std::string name_, tag_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool surviveLoads_ = false;
+    bool destroyPending_ = false;
+    bool retired_ = false;    // its destroy calls ran; freed at the end of this flush
+    bool unlinking_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace aisle
