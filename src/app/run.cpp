@@ -7,6 +7,7 @@
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "platform/engine.h"
+#include "platform/install.h"
 #include "platform/sqlite_settings.h"
 
 namespace aisle::app {
@@ -49,6 +50,7 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
         if (level == LogLevel::Debug) return;
         err << "[" << levelName(level) << "] " << line << '\n';
     });
+    installSubsystems(*engine);
     content::install(*engine);
     return engine;
 }

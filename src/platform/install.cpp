@@ -1,0 +1,12 @@
+#include "platform/install.h"
+
+#include "platform/engine.h"
+
+namespace aisle {
+
+void installSubsystems(Engine& engine) {
+    // Order matters: input is read before the UI handles it, physics steps before its reports.
+    (void)engine;
+}
+
+}  // namespace aisle
