@@ -24,6 +24,7 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
     try {
         auto dir = dataDirectory(o.dataDir.empty() ? std::nullopt
                                                    : std::optional<std::filesystem::path>(o.dataDir));
+        config.dataDir = dir.string();
         config.settings = SqliteSettings::open(dir, [&err](std::string_view line) {
             err << "aisle-service: " << line << '\n';
         });

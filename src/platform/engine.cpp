@@ -13,6 +13,7 @@ Engine::Engine(EngineConfig config)
       urlLauncher_(config.urlLauncher ? std::move(config.urlLauncher)
                                       : std::make_unique<RecordingUrlLauncher>()) {
     time_.fixedDeltaTime = config.fixedDeltaTime;
+    dataDir_ = std::move(config.dataDir);
     log_.addSink([this](LogLevel level, std::string_view line) {
         trace_.event("log", {{"level", levelName(level)}, {"line", line}});
     });

@@ -52,6 +52,7 @@ struct EngineConfig {
     double fixedDeltaTime = 1.0 / 60.0;
     int maxFixedStepsPerFrame = 8;
     std::unique_ptr<UrlLauncher> urlLauncher;  // records only when null
+    std::string dataDir;  // where the game may keep its own files; empty: keep none
 };
 
 class Engine {
@@ -117,6 +118,8 @@ public:
     Log& log() { return log_; }
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
+    // The player's data directory (empty in tests that keep no files).
+    const std::string& dataDir() const { return dataDir_; }
 
     // Opens an exact https:// address through the launcher; anything else is refused.
     bool openUrl(std::string_view url);
@@ -206,6 +209,7 @@ private:
     Trace trace_;
     Random random_;
     std::unique_ptr<UrlLauncher> urlLauncher_;
+    std::string dataDir_;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
