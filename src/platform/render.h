@@ -1,0 +1,43 @@
+#pragma once
+// What the renderer draws of the 3D scene: simple lit shapes chosen by the scene, seen by one
+// camera. Headless runs keep these as plain data and draw nothing.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ui/text.h"
+
+namespace aisle {
+
+enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
+
+// A shape centred on its object, scaled by the object's scale times `size`.
+class MeshShape : public Component {
+public:
+    MeshShape() = default;
+    MeshShape(ShapeKind k, Vec3 s, Color c, std::string m = {})
+        : kind(k), size(s), color(c), material(std::move(m)) {}
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 size{1, 1, 1};
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    std::string material;  // e.g. "fabric", "metal", "skin": the renderer may shade by it
+};
+
+// The camera the 3D scene is seen through; the first active one wins.
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearPlane = 0.1f;
+    float farPlane = 200;
+    Color background{0.55f, 0.7f, 0.85f, 1};
+};
+
+// A directional light; without one the renderer uses a soft light from above.
+class Light : public Component {
+public:
+    Vec3 direction{-0.3f, -1, 0.4f};
+    Color color{1, 1, 1, 1};
+    float ambient = 0.35f;
+};
+
+}  // namespace aisle
