@@ -1,0 +1,216 @@
+#pragma once
+// The 3D physics world: rigid bodies made of colliders, trigger volumes, casts and the reports of
+// each fixed step. Bullet does the work behind a pimpl; nothing in this header names it, so the
+// game never depends on it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace aisle {
+
+inline constexpr int kLayerCount = 32;
+inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
+
+// Handles: slot index + generation. A default handle, or one whose body or collider is gone,
+// names nothing; calls with it do nothing and getters return nothing.
+struct BodyId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    friend bool operator==(BodyId, BodyId) = default;
+};
+
+struct ColliderId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    friend bool operator==(ColliderId, ColliderId) = default;
+};
+
+enum class Motion : std::uint8_t {
+    Static,     // never moves by itself; teleport only
+    Dynamic,    // driven by gravity, velocity and contacts
+    Kinematic,  // moved by moveKinematic, pushes dynamic bodies, nothing pushes it
+};
+
+struct BodyDesc {
+    std::uint64_t user = 0;  // opaque to the world, handed back in reports and hits
+    Vec3 position;
+    Quat rotation;
+    int layer = 0;  // 0..31
+    Motion motion = Motion::Static;
+    float mass = 1;  // used while dynamic; must be > 0
+    bool useGravity = true;
+    float linearDamping = 0;  // 0..1, fraction of velocity lost per second
+    float angularDamping = 0.05f;
+    bool freezeRotation = false;  // a walking capsule must not tip over
+    float friction = 0.5f;
+    float restitution = 0;  // 0..1
+};
+
+enum class Shape : std::uint8_t { Box, Sphere, Capsule };
+
+struct ColliderDesc {
+    std::uint64_t user = 0;  // a body may carry colliders of several scene objects
+    Shape shape = Shape::Box;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+    float radius = 0.5f;                 // sphere, capsule
+    float height = 2;                    // capsule: end to end along local Y, caps included
+    Vec3 centre;                         // pose in the body's frame
+    Quat rotation;
+    bool enabled = true;
+    bool trigger = false;  // triggers report overlaps and never push anything
+
+    static ColliderDesc box(Vec3 halfExtents, Vec3 centre = {});
+    static ColliderDesc sphere(float radius, Vec3 centre = {});
+    static ColliderDesc capsule(float radius, float height, Vec3 centre = {});
+};
+
+struct Aabb {
+    Vec3 min, max;
+    friend bool operator==(const Aabb&, const Aabb&) = default;
+};
+
+// One side of a report or a hit: the collider, its body and both user values.
+struct ColliderRef {
+    ColliderId collider;
+    BodyId body;
+    std::uint64_t user = 0;
+    std::uint64_t bodyUser = 0;
+    friend bool operator==(const ColliderRef&, const ColliderRef&) = default;
+};
+
+// Two solid colliders touching. `a` is the collider with the lower index. `normal` points from b
+// towards a; `relativeVelocity` is a's body velocity minus b's, as they met. An exit repeats the
+// point and normal of the last step the pair touched.
+struct ContactReport {
+    ColliderRef a, b;
+    Vec3 point;
+    Vec3 normal;
+    Vec3 relativeVelocity;
+    friend bool operator==(const ContactReport&, const ContactReport&) = default;
+};
+
+struct TriggerReport {
+    ColliderRef trigger, other;
+    friend bool operator==(const TriggerReport&, const TriggerReport&) = default;
+};
+
+// What one step found, each list ordered by collider indices so runs repeat exactly. Stay lists
+// every overlapping pair, the entering step included. A pair also ends when one of its colliders
+// is switched off, made (or unmade) a trigger, or destroyed: its exit comes with the next step.
+struct StepReports {
+    std::vector<ContactReport> contactEnter;
+    std::vector<ContactReport> contactExit;
+    std::vector<TriggerReport> triggerEnter;
+    std::vector<TriggerReport> triggerStay;
+    std::vector<TriggerReport> triggerExit;
+    friend bool operator==(const StepReports&, const StepReports&) = default;
+};
+
+struct CastHit {
+    ColliderRef collider;
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;  // along the cast direction, from the origin
+    friend bool operator==(const CastHit&, const CastHit&) = default;
+};
+
+// Casts and overlaps skip trigger colliders unless asked: a pick-up area should not block a
+// line of sight.
+enum class QueryTriggers : std::uint8_t { Ignore, Collide };
+
+// A moved-from world may only be destroyed or assigned to.
+class PhysicsWorld {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    PhysicsWorld(PhysicsWorld&&) noexcept;
+    PhysicsWorld& operator=(PhysicsWorld&&) noexcept;
+
+    void setGravity(Vec3 gravity);  // default (0, -9.81, 0)
+    Vec3 gravity() const;
+
+    // Bad descriptors (layer out of range, non-positive sizes or mass, non-finite numbers) throw
+    // std::invalid_argument and leave the world as it was.
+    BodyId createBody(const BodyDesc& desc);
+    void destroyBody(BodyId body);  // its colliders go with it
+    bool contains(BodyId body) const;
+    std::size_t bodyCount() const;
+
+    // A stale body gives back a default (stale) collider id.
+    ColliderId addCollider(BodyId body, const ColliderDesc& desc);
+    void destroyCollider(ColliderId collider);
+    bool contains(ColliderId collider) const;
+    std::optional<ColliderDesc> collider(ColliderId collider) const;  // current settings
+    std::optional<BodyId> bodyOf(ColliderId collider) const;
+    std::vector<ColliderId> colliders(BodyId body) const;  // in the order they were added
+
+    void setColliderEnabled(ColliderId collider, bool enabled);
+    void setColliderTrigger(ColliderId collider, bool trigger);
+    std::optional<Aabb> bounds(ColliderId collider) const;  // world box, also while disabled
+
+    // Teleports: no sweep, velocity kept, the body wakes up.
+    void setPosition(BodyId body, Vec3 position);
+    void setRotation(BodyId body, Quat rotation);
+    void setPose(BodyId body, Vec3 position, Quat rotation);
+    std::optional<Vec3> position(BodyId body) const;
+    std::optional<Quat> rotation(BodyId body) const;
+    // Kinematic bodies only: reach this pose by the end of the next step, pushing what is in
+    // the way and taking the matching velocity.
+    void moveKinematic(BodyId body, Vec3 position, Quat rotation);
+
+    // Dynamic bodies only; the velocity of the centre of mass (the single collider's centre for
+    // a one-collider body, the body's origin otherwise). Setting it wakes the body.
+    void setLinearVelocity(BodyId body, Vec3 velocity);
+    std::optional<Vec3> linearVelocity(BodyId body) const;
+    void setAngularVelocity(BodyId body, Vec3 radiansPerSecond);
+    std::optional<Vec3> angularVelocity(BodyId body) const;
+
+    // At rest: a dynamic body the world has put to sleep, or any static body. Kinematic bodies
+    // never sleep.
+    bool isSleeping(BodyId body) const;
+    void wake(BodyId body);
+
+    void setMotion(BodyId body, Motion motion);
+    std::optional<Motion> motion(BodyId body) const;
+    void setUseGravity(BodyId body, bool useGravity);
+    void setLayer(BodyId body, int layer);
+    std::optional<int> layer(BodyId body) const;
+
+    // An ignored pair neither collides nor reports, until it is ignored no more. Forgotten when
+    // either collider is destroyed.
+    void ignoreCollision(ColliderId a, ColliderId b, bool ignore = true);
+    bool isIgnoring(ColliderId a, ColliderId b) const;
+
+    // Which layers meet, for contacts and triggers alike; all pairs on by default.
+    void setLayerCollision(int layerA, int layerB, bool collide);
+    bool layersCollide(int layerA, int layerB) const;
+
+    // One fixed step of dt seconds (> 0); afterwards reports() holds what it found.
+    void step(float dt);
+    const StepReports& reports() const;
+
+    // Nearest hit within maxDistance along direction (normalised here). A cast that starts
+    // inside a collider does not report that collider.
+    std::optional<CastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                   std::uint32_t layerMask = kAllLayers,
+                                   QueryTriggers triggers = QueryTriggers::Ignore) const;
+    std::optional<CastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                      std::uint32_t layerMask = kAllLayers,
+                                      QueryTriggers triggers = QueryTriggers::Ignore) const;
+    // Every enabled collider overlapping the sphere, ordered by collider index.
+    std::vector<ColliderRef> overlapSphere(Vec3 centre, float radius,
+                                           std::uint32_t layerMask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Ignore) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace aisle
