@@ -19,7 +19,7 @@ struct SlotId {
 
 template <class Base>
 class SlotTable {
-public:
+  public:
     SlotId insert(Base* target) {
         std::uint32_t index;
         if (!free_.empty()) {
@@ -52,7 +52,7 @@ public:
         free_.reserve(n);
     }
 
-private:
+  private:
     struct Slot {
         Base* target = nullptr;
         std::uint32_t generation = 0;
@@ -62,22 +62,24 @@ private:
 };
 
 namespace detail {
+// Nothing derives from SceneObject, so this needs no complete type: a Ref to a component type
+// that is only declared is fine.
 template <class T>
-using RefBase = std::conditional_t<std::is_base_of_v<SceneObject, T> || std::is_same_v<T, SceneObject>,
-                                   SceneObject, Component>;
-}
+using RefBase =
+    std::conditional_t<std::is_same_v<std::remove_const_t<T>, SceneObject>, SceneObject, Component>;
+}  // namespace detail
 
 // A typed handle to a scene object or component. Resolve it within one call; never keep the
 // raw pointer across frames.
 template <class T>
 class Ref {
-public:
+  public:
     using Base = detail::RefBase<T>;
     Ref() = default;
     Ref(const SlotTable<Base>* table, SlotId id) : table_(table), id_(id) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : table_(other.table()), id_(other.id()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
+        : table_(other.table()), id_(other.id()) {}
 
     T* get() const {
         if (!table_) return nullptr;
@@ -89,7 +91,7 @@ public:
     const SlotTable<Base>* table() const { return table_; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
 
-private:
+  private:
     const SlotTable<Base>* table_ = nullptr;
     SlotId id_{};
 };
