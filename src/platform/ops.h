@@ -35,9 +35,12 @@ public:
     Arg(const char* v) : v_(std::string(v)) {}
     Arg(std::string v) : v_(std::move(v)) {}
     Arg(ObjectRef v) : v_(v) {}
-    // Any other record (a hit, a damage) travels as std::any.
+    // Any other record (a hit, a damage) travels as std::any. (Every copyable type converts to
+    // Value through its std::any alternative, so the test is against the plain kinds above.)
     template <class T>
-        requires(!std::is_convertible_v<T, Value> && !std::is_same_v<std::decay_t<T>, Arg>)
+        requires(!std::is_same_v<std::decay_t<T>, Arg> && !std::is_arithmetic_v<std::decay_t<T>> &&
+                 !std::is_convertible_v<T, std::string> && !std::is_convertible_v<T, ObjectRef> &&
+                 !std::is_same_v<std::decay_t<T>, std::any>)
     Arg(T&& record) : v_(std::any(std::forward<T>(record))) {}
 
     bool empty() const { return std::holds_alternative<std::monostate>(v_); }
