@@ -1,37 +1,28 @@
 #include "content/scenes.h"
 
+#include "content/menu_scenes.h"
+#include "flow/flow_types.h"
 #include "flow/keys.h"
-#include "flow/splash.h"
+#include "flow/menu_types.h"
+#include "monetization/register_types.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 
 namespace aisle::content {
 
 void registerTypes(Engine& engine) {
-    engine.registerType<Splash>("Splash");
+    registerMenuTypes(engine);
+    registerFlowTypes(engine);
+    monetization::registerTypes(engine);
     engine.registerType<Text>("Text");
 }
-
-namespace {
-
-void buildSplash(Engine& e) {
-    SceneObject& root = e.createObject(std::string(scenes::Splash));
-    root.add<Splash>();
-    SceneObject& title = e.createObject("Title", &root);
-    title.add<Text>("Aisle Service");
-}
-
-void buildMainMenu(Engine& e) {
-    SceneObject& root = e.createObject(std::string(scenes::MainMenu));
-    SceneObject& title = e.createObject("Title", &root);
-    title.add<Text>("Aisle Service");
-}
-
-}  // namespace
 
 void registerScenes(Engine& engine) {
     engine.registerScene(std::string(scenes::Splash), buildSplash);
     engine.registerScene(std::string(scenes::MainMenu), buildMainMenu);
+    engine.registerScene(std::string(scenes::LevelSelection), buildLevelSelection);
+    engine.registerScene(std::string(scenes::GameComplete), buildGameComplete);
+    engine.registerScene(std::string(scenes::GameOver), buildGameOver);
 }
 
 }  // namespace aisle::content
