@@ -1,5 +1,7 @@
 #include "content/scenes.h"
 
+#include "character/register_types.h"
+#include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "flow/flow_types.h"
 #include "flow/keys.h"
@@ -7,6 +9,7 @@
 #include "monetization/register_types.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
+#include "serving/serving_types.h"
 
 namespace aisle::content {
 
@@ -14,6 +17,8 @@ void registerTypes(Engine& engine) {
     registerMenuTypes(engine);
     registerFlowTypes(engine);
     monetization::registerTypes(engine);
+    registerServingTypes(engine);
+    character::registerTypes(engine);
     engine.registerType<Text>("Text");
 }
 
@@ -21,6 +26,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene(std::string(scenes::Splash), buildSplash);
     engine.registerScene(std::string(scenes::MainMenu), buildMainMenu);
     engine.registerScene(std::string(scenes::LevelSelection), buildLevelSelection);
+    engine.registerScene(std::string(scenes::GamePlay), buildGamePlay);
     engine.registerScene(std::string(scenes::GameComplete), buildGameComplete);
     engine.registerScene(std::string(scenes::GameOver), buildGameOver);
 }

@@ -1,5 +1,6 @@
 #include "flow/menu_types.h"
 
+#include "flow/hide_after.h"
 #include "flow/level_selection.h"
 #include "flow/loading.h"
 #include "flow/main_menu.h"
@@ -20,6 +21,7 @@ void registerMenuTypes(Engine& engine) {
     engine.registerType<sliderScripts>("sliderScripts");
     engine.registerType<OnEnabledWait>("OnEnabledWait");
     engine.registerType<Animator>("Animator");
+    engine.registerType<HideAfter>("HideAfter");
 }
 
 }  // namespace aisle
