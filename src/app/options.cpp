@@ -14,6 +14,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--trace", o.tracePath, "Write what happens as JSON lines to FILE (- for stdout)");
     cli.add_option("--data-dir", o.dataDir, "Keep the saved progress in DIR");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    cli.add_option("--ads", o.ads, "Whether ads are there to show: always, or never (as if offline)")
+        ->check(CLI::IsMember({"always", "never"}));
     cli.add_option("--scenario", o.scenario, "Play a scenario file and check what it expects")
         ->check(CLI::ExistingFile);
     cli.add_option("--start-scene", o.startScene, "Start in this scene instead of the splash");

@@ -14,6 +14,7 @@ struct Options {
     std::string tracePath;  // "-" for stdout
     std::string dataDir;
     std::uint64_t seed = 1;
+    std::string ads;  // "always" | "never": whether ads are there to show; empty: the default
     std::string scenario;
     std::string startScene;
     bool quiet = false;

@@ -6,6 +6,7 @@
 #include "app/scenario.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
+#include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/sqlite_settings.h"
@@ -52,6 +53,7 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
         err << "[" << levelName(level) << "] " << line << '\n';
     });
     installSubsystems(*engine);
+    if (auto fill = parseAdFill(o.ads)) engine->addSubsystem<AdSettings>().fill = fill;
     content::install(*engine);
     return engine;
 }

@@ -3,26 +3,47 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace aisle {
 
 namespace {
 
-constexpr Color kShade{0.05f, 0.07f, 0.12f, 0.92f};
+constexpr Color kShade{0.05f, 0.07f, 0.12f, 0.94f};
+constexpr Color kButton{0.95f, 0.95f, 0.95f, 1};
+constexpr Color kButtonText{0.1f, 0.1f, 0.1f, 1};
 
-SceneObject& panel(Engine& e, SceneObject& parent, const char* name, const char* title) {
+// A full-screen panel: no rectangle of its own, so it covers the canvas; its image catches
+// every press.
+SceneObject& panel(Engine& e, SceneObject& parent, const char* name) {
     SceneObject& p = e.createObject(name, &parent);
     p.setActive(false);
-    e.createObject("Background", &p).add<Image>(kShade);
-    e.createObject("Title", &p).add<Text>(title);
+    p.add<Image>(kShade);
     return p;
 }
 
-SceneObject& closeButton(Engine& e, SceneObject& parent) {
+Text& label(Engine& e, SceneObject& parent, const char* name, std::string text, Vec2 anchor,
+            Vec2 size, float fontSize) {
+    SceneObject& o = e.createObject(name, &parent);
+    addRect(o, anchor, {0, 0}, size);
+    Text& t = o.add<Text>(std::move(text));
+    t.fontSize = fontSize;
+    return t;
+}
+
+// Top-right, where players look for it.
+SceneObject& closeButton(Engine& e, SceneObject& parent, AdvertisingService& service) {
     SceneObject& close = e.createObject("Close", &parent);
-    close.add<Text>("Close");
+    addRect(close, {1, 1}, {-32, -32}, {180, 72});
+    close.add<Image>(kButton);
+    close.add<Button>().onClick.add(service, "closeAd");
+    SceneObject& caption = e.createObject("Label", &close);
+    Text& t = caption.add<Text>("Close");
+    t.color = kButtonText;
     return close;
 }
 
@@ -38,20 +59,23 @@ std::string countdownText(int secondsLeft) {
 
 SceneAdOverlay::SceneAdOverlay(AdvertisingService& service) {
     Engine& e = service.engine();
-    SceneObject& root = service.object();
+    SceneObject& overlay = e.createObject("Overlay", &service.object());
+    overlay.add<Canvas>(kAdCanvasOrder);
 
-    SceneObject& inter = panel(e, root, "Interstitial", "Advertisement");
-    SceneObject& interClose = closeButton(e, inter);
+    SceneObject& inter = panel(e, overlay, "Interstitial");
+    label(e, inter, "Title", "Advertisement", {0.5f, 0.7f}, {1000, 90}, 56);
+    label(e, inter, "Message", "Aisle Service will be right back", {0.5f, 0.5f}, {1000, 60}, 32);
+    SceneObject& interClose = closeButton(e, inter, service);
     interClose.setActive(false);
     interstitial_ = inter.ref();
     interstitialClose_ = interClose.ref();
 
-    SceneObject& reward = panel(e, root, "Rewarded", "Watch to the end to earn your reward");
-    SceneObject& count = e.createObject("Countdown", &reward);
-    count.add<Text>(countdownText(0));
-    closeButton(e, reward);
+    SceneObject& reward = panel(e, overlay, "Rewarded");
+    label(e, reward, "Title", "Watch to the end to earn your reward", {0.5f, 0.7f}, {1000, 90}, 44);
+    Text& count = label(e, reward, "Countdown", countdownText(0), {0.5f, 0.5f}, {600, 80}, 48);
+    closeButton(e, reward, service);
     rewarded_ = reward.ref();
-    countdown_ = count.ref();
+    countdown_ = count.object().ref();
 }
 
 void SceneAdOverlay::showInterstitial(std::string_view) {

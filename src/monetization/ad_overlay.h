@@ -1,9 +1,12 @@
 #pragma once
-// The local ads' look: panels made of scene objects under the advertising service's own object,
-// so they survive scene loads with it. Hidden while no ad is shown.
+// The local ads' look: full-screen panels on a canvas of their own under the advertising
+// service's object, so they survive scene loads with it and draw above every scene canvas.
+// Hidden while no ad is shown; a shown panel catches every press, so the scene beneath it goes
+// on but cannot be touched.
 //
-//   <service>/Interstitial            Background, Title, Close (shown after the wait)
-//   <service>/Rewarded                Background, Title, Countdown, Close
+//   <service>/Overlay                       canvas, sort order kAdCanvasOrder
+//     Interstitial  Title, Message, Close   (Close appears after the service's wait)
+//     Rewarded      Title, Countdown, Close (closing early grants nothing)
 #include <string_view>
 
 #include "monetization/advertising_service.h"
@@ -11,9 +14,12 @@
 
 namespace aisle {
 
+// Above any scene's canvas.
+inline constexpr int kAdCanvasOrder = 32767;
+
 class SceneAdOverlay final : public AdOverlay {
   public:
-    // Builds the panels under service.object(); Close buttons call the service's "closeAd".
+    // Builds the panels under service.object(); the Close buttons call the service's "closeAd".
     explicit SceneAdOverlay(AdvertisingService& service);
 
     void showInterstitial(std::string_view placement) override;

@@ -84,7 +84,7 @@ class AdvertisingTest : public ::testing::Test {
         return out;
     }
     bool panelShown(AdvertisingService& ads, const char* path) {
-        SceneObject* o = ads.object().find(path);
+        SceneObject* o = ads.object().find(std::string("Overlay/") + path);
         return o && o->activeInHierarchy();
     }
     std::vector<std::string> textsOf(const std::string& path) {
@@ -127,7 +127,7 @@ TEST_P(RewardGrantTest, AGrantedRewardRunsOnceAfterTheCountdown) {
                                   {"rewarded", "Level 3 Reward", "shown"},
                                   {"rewarded", "Level 3 Reward", "rewarded"},
                                   {"rewarded", "Level 3 Reward", "closed"}}));
-    EXPECT_EQ(textsOf("Ads/Rewarded/Countdown"),
+    EXPECT_EQ(textsOf("Ads/Overlay/Rewarded/Countdown"),
               (std::vector<std::string>{"Reward in 5", "Reward in 4", "Reward in 3", "Reward in 2",
                                         "Reward in 1"}));
 }
