@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "app/selector.h"
@@ -142,33 +144,35 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
 namespace {
 
 class WaitStep final : public Step {
-public:
+  public:
     explicit WaitStep(double seconds) : seconds_(seconds) {}
     StepOutcome poll(Engine& e) override {
         if (until_ < 0) until_ = e.time().unscaledTime + seconds_;
-        return e.time().unscaledTime + 1e-9 >= until_ ? StepOutcome::done() : StepOutcome::running();
+        return e.time().unscaledTime + 1e-9 >= until_ ? StepOutcome::done()
+                                                      : StepOutcome::running();
     }
 
-private:
+  private:
     double seconds_;
     double until_ = -1;
 };
 
 class ExpectStep final : public Step {
-public:
-    ExpectStep(Condition c, std::string describe) : c_(std::move(c)), describe_(std::move(describe)) {}
+  public:
+    ExpectStep(Condition c, std::string describe)
+        : c_(std::move(c)), describe_(std::move(describe)) {}
     StepOutcome poll(Engine& e) override {
         std::string seen;
         return c_(e, seen) ? StepOutcome::done() : StepOutcome::failed(describe_, seen);
     }
 
-private:
+  private:
     Condition c_;
     std::string describe_;
 };
 
 class WaitUntilStep final : public Step {
-public:
+  public:
     WaitUntilStep(Condition c, std::string describe, double timeout)
         : c_(std::move(c)), describe_(std::move(describe)), timeout_(timeout) {}
     StepOutcome poll(Engine& e) override {
@@ -176,20 +180,63 @@ public:
         std::string seen;
         if (c_(e, seen)) return StepOutcome::done();
         if (e.time().unscaledTime >= until_)
-            return StepOutcome::failed(describe_ + " within " + std::to_string(timeout_) + " s", seen);
+            return StepOutcome::failed(describe_ + " within " + std::to_string(timeout_) + " s",
+                                       seen);
         return StepOutcome::running();
     }
 
-private:
+  private:
     Condition c_;
     std::string describe_;
     double timeout_;
     double until_ = -1;
 };
 
+// Prints a line of the run's story: the text, with {text PATH} and {setting KEY} filled in.
+class SayStep final : public Step {
+  public:
+    explicit SayStep(std::string text) : text_(std::move(text)) {}
+    StepOutcome poll(Engine& e) override {
+        std::string out;
+        std::size_t i = 0;
+        while (i < text_.size()) {
+            std::size_t open = text_.find('{', i);
+            std::size_t close = open == std::string::npos ? open : text_.find('}', open);
+            if (close == std::string::npos) {
+                out += text_.substr(i);
+                break;
+            }
+            out += text_.substr(i, open - i);
+            out += fill(e, text_.substr(open + 1, close - open - 1));
+            i = close + 1;
+        }
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "[%7.2f s] ", e.time().unscaledTime);
+        std::cout << stamp << out << std::endl;
+        return StepOutcome::done();
+    }
+
+  private:
+    static std::string fill(Engine& e, const std::string& field) {
+        if (field.starts_with("text ")) {
+            SceneObject* o = resolveSelector(e, field.substr(5), true);
+            Text* t = o ? o->get<Text>() : nullptr;
+            return t ? t->text() : "?";
+        }
+        if (field.starts_with("setting ")) return std::to_string(e.readSetting(field.substr(8)));
+        if (field == "scene") return e.currentScene();
+        return "{" + field + "}";
+    }
+    std::string text_;
+};
+
 }  // namespace
 
 StepRegistry::StepRegistry() {
+    add("say", [](const Words& a) -> std::unique_ptr<Step> {
+        if (a.size() != 1) throw ScenarioError("usage: say \"TEXT\"");
+        return std::make_unique<SayStep>(a[0]);
+    });
     add("wait", [](const Words& a) -> std::unique_ptr<Step> {
         if (a.size() != 1) throw ScenarioError("usage: wait SECONDS");
         return std::make_unique<WaitStep>(parseSeconds(a[0]));
@@ -221,6 +268,18 @@ ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, const std::filesyst
     : file_(file) {
     std::ifstream in(file);
     if (!in) throw ScenarioError("cannot read scenario file " + file.string());
+    parse(registry, in);
+}
+
+ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, std::string name,
+                               const std::vector<std::string>& lines)
+    : file_(std::move(name)) {
+    std::stringstream in;
+    for (const std::string& l : lines) in << l << '\n';
+    parse(registry, in);
+}
+
+void ScenarioPlayer::parse(const StepRegistry& registry, std::istream& in) {
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -235,7 +294,7 @@ ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, const std::filesyst
             while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
             steps_.push_back({number, text, (*f)(args)});
         } catch (const ScenarioError& e) {
-            throw ScenarioError(file.string() + ":" + std::to_string(number) + ": " + e.what());
+            throw ScenarioError(file_.string() + ":" + std::to_string(number) + ": " + e.what());
         }
     }
 }

@@ -27,7 +27,7 @@ struct StepOutcome {
 };
 
 class Step {
-public:
+  public:
     virtual ~Step() = default;
     // Called before each frame until it is no longer Running.
     virtual StepOutcome poll(Engine& engine) = 0;
@@ -35,7 +35,7 @@ public:
 
 // A bad scenario file: the message names the line.
 class ScenarioError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,12 +44,14 @@ using Words = std::vector<std::string>;
 using StepFactory = std::function<std::unique_ptr<Step>(const Words& args)>;
 
 class StepRegistry {
-public:
+  public:
     StepRegistry();  // with the built-in steps (wait, wait-until, expect)
-    void add(const std::string& verb, StepFactory factory) { factories_[verb] = std::move(factory); }
+    void add(const std::string& verb, StepFactory factory) {
+        factories_[verb] = std::move(factory);
+    }
     const StepFactory* find(const std::string& verb) const;
 
-private:
+  private:
     std::map<std::string, StepFactory> factories_;
 };
 
@@ -59,18 +61,23 @@ Words splitWords(const std::string& line);
 // A condition a step can wait for or expect: scene NAME | active PATH true|false |
 // text PATH "TEXT" | setting KEY VALUE | log "LINE". Returns what was seen when it fails.
 using Condition = std::function<bool(Engine&, std::string& seen)>;
-Condition parseCondition(const Words& words, std::size_t from, std::size_t to, std::string& describe);
+Condition parseCondition(const Words& words, std::size_t from, std::size_t to,
+                         std::string& describe);
 
 class ScenarioPlayer {
-public:
+  public:
     ScenarioPlayer(const StepRegistry& registry, const std::filesystem::path& file);
+    // Steps given as lines (the autoplay writes its own); `name` stands for the file in reports.
+    ScenarioPlayer(const StepRegistry& registry, std::string name,
+                   const std::vector<std::string>& lines);
     // Runs steps until one needs more frames (Running), all are done (Done) or one fails.
     StepOutcome poll(Engine& engine);
     // The step now running or the one that failed, as "file:line: text".
     std::string currentStep() const;
     std::size_t stepCount() const { return steps_.size(); }
 
-private:
+  private:
+    void parse(const StepRegistry& registry, std::istream& in);
     struct Entry {
         int line;
         std::string text;

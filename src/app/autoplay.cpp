@@ -1,0 +1,172 @@
+#include "app/autoplay.h"
+
+#include <iostream>
+#include <memory>
+
+#include "app/scenario.h"
+#include "flow/keys.h"
+#include "monetization/advertising_service.h"
+#include "platform/engine.h"
+#include "serving/level_roster.h"
+
+namespace aisle::app {
+
+namespace {
+
+std::string q(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+const char* pictureOf(serving::Food f) {
+    switch (f) {
+        case serving::Food::Biscuits:
+            return "Biscuits";
+        case serving::Food::Chips:
+            return "Chips";
+        case serving::Food::Wine:
+            return "Wine";
+        case serving::Food::Icecream:
+            return "Icecream";
+        case serving::Food::Juice:
+            return "Juice";
+        case serving::Food::Pizza:
+            return "Pizza";
+    }
+    return "";
+}
+
+// Takes every order of a level and fetches the food; leaves the player at the galley.
+void takeOrders(std::vector<std::string>& s, const serving::LevelEntry& level) {
+    const std::string ui = "GamePlay/Level" + std::to_string(level.number) + "/Canvas";
+    for (const auto& o : level.orders) {
+        s.push_back("walk-to tag:" + o.passengerTag + " timeout 30");
+        s.push_back("say " +
+                    q("  passenger " + std::to_string(o.order) + ": {text " + ui + "/Demand}"));
+        // The next passenger comes forward once this order is placed.
+        s.push_back(std::string("wait ") + (o.replies ? "8.1" : "5.1"));
+    }
+    s.push_back("walk-to tag:" + std::string(serving::kPickFoodTag) + " timeout 30");
+    s.push_back("say " +
+                q("  food collected in the galley, countdown at {text " + ui + "/Timer/Time}"));
+}
+
+void servePanel(std::vector<std::string>& s, const serving::OrderEntry& o, serving::Food item) {
+    const std::string panel = "GamePlay/Level" + std::to_string(o.level) + "/Canvas/ServePanel" +
+                              (o.order == 1 ? std::string() : std::to_string(o.order));
+    s.push_back("walk-to tag:" + o.servingTag + " timeout 30");
+    s.push_back("expect active " + panel + " true");
+    s.push_back("drag " + panel + "/" + pictureOf(item) + " " + panel + "/Passenger");
+}
+
+void backToLevelSelection(std::vector<std::string>& s, const std::string& screen) {
+    s.push_back("wait 0.1");
+    s.push_back("dismiss-ads");
+    s.push_back("press " + screen + "/Canvas/Levels");
+    s.push_back("wait-until scene LevelSelection timeout 10");
+}
+
+void startLevel(std::vector<std::string>& s, int number) {
+    s.push_back("press LevelSelection/Canvas/Level" + std::to_string(number));
+    s.push_back("wait-until scene GamePlay timeout 10");
+    s.push_back("wait 0.1");
+}
+
+class DismissAds final : public Step {
+  public:
+    explicit DismissAds(std::unique_ptr<Step> pressInterstitial)
+        : press_(std::move(pressInterstitial)) {}
+    StepOutcome poll(Engine& e) override {
+        auto* ads = e.service<AdvertisingService>();
+        if (!ads || ads->showing() == AdvertisingService::Showing::Nothing) {
+            if (pressing_) {
+                std::cout << "           ad closed" << std::endl;
+            }
+            return StepOutcome::done();
+        }
+        if (ads->showing() == AdvertisingService::Showing::Rewarded)
+            return StepOutcome::running();  // it closes itself once the reward is granted
+        if (!announced_) {
+            std::cout << "           ad: interstitial \"" << ads->showingPlacement()
+                      << "\" on the screen, waiting for its close button" << std::endl;
+            announced_ = true;
+        }
+        if (!ads->closeButtonShown()) return StepOutcome::running();
+        pressing_ = true;
+        StepOutcome o = press_->poll(e);
+        return o.kind == StepOutcome::Failed ? o : StepOutcome::running();
+    }
+
+  private:
+    std::unique_ptr<Step> press_;
+    bool announced_ = false;
+    bool pressing_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> autoplayScript() {
+    std::vector<std::string> s;
+    s.push_back("say " + q("Aisle Service autoplay: boarding (splash screen)"));
+    s.push_back("wait-until scene MainMenu timeout 10");
+    s.push_back("say " + q("Main menu: pressing Play"));
+    s.push_back("press MainMenu/Canvas/Play");
+    s.push_back("wait-until scene LevelSelection timeout 10");
+    s.push_back("say " + q("Level selection: every flight but the first is locked"));
+
+    // A locked flight opened by watching a rewarded ad to its end.
+    s.push_back("press LevelSelection/Canvas/Lock15");
+    s.push_back("say " + q("Watching a rewarded ad to unlock flight 15..."));
+    s.push_back("wait-until setting lev15 15 timeout 20");
+    s.push_back("dismiss-ads");
+    s.push_back("wait 0.1");
+    s.push_back("expect active LevelSelection/Canvas/Lock15 false");
+    s.push_back("expect setting CheckPurchasing 0");
+    s.push_back("say " + q("Reward granted: flight 15 is open (lev15 = {setting lev15})"));
+
+    // One wrong serve, to see the game-over screen.
+    const serving::LevelEntry first = serving::levelEntry(1);
+    s.push_back("say " + q("Flight 1, first try: serving the wrong item on purpose"));
+    startLevel(s, 1);
+    takeOrders(s, first);
+    servePanel(s, first.order(1), serving::Food::Biscuits);
+    s.push_back("wait-until scene GameOver timeout 5");
+    s.push_back(
+        "say " +
+        q("Game over: the passenger wanted juice (score shown {text GameOver/Canvas/ScoreText})"));
+    backToLevelSelection(s, "GameOver");
+
+    for (const serving::LevelEntry& level : serving::levelRoster()) {
+        const int n = level.number;
+        s.push_back("say " +
+                    q("Flight " + std::to_string(n) + ": " + std::to_string(level.orderCount()) +
+                      (level.orderCount() == 1 ? " order" : " orders")));
+        startLevel(s, n);
+        takeOrders(s, level);
+        for (const auto& o : level.orders) {
+            servePanel(s, o, o.food);
+            s.push_back("say " + q(std::string("  served ") + pictureOf(o.food) +
+                                   ", score {setting Score}"));
+            if (!o.last) s.push_back("wait 1.1");
+        }
+        s.push_back("wait-until scene GameComplete timeout 5");
+        s.push_back("say " + q("Flight " + std::to_string(n) +
+                               " complete: score {text GameComplete/Canvas/ScoreText}, " +
+                               levels::unlockKeyWonBy(n) + " = {setting " +
+                               levels::unlockKeyWonBy(n) + "}"));
+        backToLevelSelection(s, "GameComplete");
+    }
+    s.push_back("say " + q("All 15 flights served. Result screens seen: {setting unityAd1}"));
+    return s;
+}
+
+void registerAutoplaySteps(StepRegistry& registry) {
+    registry.add("dismiss-ads", [&registry](const Words& a) -> std::unique_ptr<Step> {
+        if (!a.empty()) throw ScenarioError("usage: dismiss-ads");
+        const StepFactory* press = registry.find("press");
+        if (!press) throw ScenarioError("dismiss-ads needs the press step");
+        return std::make_unique<DismissAds>(
+            (*press)({"AdvertisingService/Overlay/Interstitial/Close"}));
+    });
+}
+
+}  // namespace aisle::app
