@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/scenario.h"
+#include "app/walk_steps.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "monetization/advertising_service.h"
@@ -58,7 +59,7 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
     return engine;
 }
 
-void registerSteps(StepRegistry&) {}
+void registerSteps(StepRegistry& registry) { registerWalkSteps(registry); }
 
 int runHeadless(const Options& o) {
     std::unique_ptr<ScenarioPlayer> scenario;

@@ -1,0 +1,14 @@
+#include "character/register_types.h"
+
+#include "character/follow_camera.h"
+#include "character/player_body.h"
+#include "platform/engine.h"
+
+namespace aisle::character {
+
+void registerTypes(Engine& engine) {
+    engine.registerType<PlayerBody>("PlayerBody");
+    engine.registerType<FollowCamera>("FollowCamera");
+}
+
+}  // namespace aisle::character

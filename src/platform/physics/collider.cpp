@@ -1,0 +1,84 @@
+#include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene_object.h"
+
+namespace aisle {
+
+namespace {
+
+Vec3 absolute(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+}  // namespace
+
+std::optional<Aabb> Collider::bounds() const {
+    const SceneObject& o = object();
+    std::optional<ColliderDesc> d = shape(absolute(o.lossyScale()));
+    if (!d) return std::nullopt;
+    const Quat objectRotation = o.rotation();
+    const Quat q = objectRotation * d->rotation;
+    const Vec3 centre = o.position() + objectRotation.rotate(d->centre);
+    Vec3 extent;
+    switch (d->shape) {
+        case Shape::Box: {
+            const Vec3 h = d->halfExtents;
+            extent = absolute(q.rotate({h.x, 0, 0})) + absolute(q.rotate({0, h.y, 0})) +
+                     absolute(q.rotate({0, 0, h.z}));
+            break;
+        }
+        case Shape::Sphere:
+            extent = {d->radius, d->radius, d->radius};
+            break;
+        case Shape::Capsule: {
+            const float half = std::max(0.f, d->height * 0.5f - d->radius);
+            extent = absolute(q.rotate({0, half, 0})) + Vec3{d->radius, d->radius, d->radius};
+            break;
+        }
+    }
+    return Aabb{centre - extent, centre + extent};
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return attached_.get();
+}
+
+bool Collider::inWorld() const {
+    const Physics* p = engine().subsystem<Physics>();
+    return p && p->world().contains(id_);
+}
+
+void Collider::onEnable() {
+    if (Physics* p = engine().subsystem<Physics>()) p->track(*this);
+}
+
+void Collider::onDisable() {
+    if (Physics* p = engine().subsystem<Physics>()) p->changed();
+}
+
+void Collider::onDestroy() {
+    if (Physics* p = engine().subsystem<Physics>()) p->release(*this);
+}
+
+std::optional<ColliderDesc> BoxCollider::shape(Vec3 scale) const {
+    return ColliderDesc::box((size * 0.5f).scaled(scale), centre.scaled(scale));
+}
+
+std::optional<ColliderDesc> SphereCollider::shape(Vec3 scale) const {
+    return ColliderDesc::sphere(radius * std::max({scale.x, scale.y, scale.z}),
+                                centre.scaled(scale));
+}
+
+std::optional<ColliderDesc> CapsuleCollider::shape(Vec3 scale) const {
+    return ColliderDesc::capsule(radius * std::max(scale.x, scale.z), height * scale.y,
+                                 centre.scaled(scale));
+}
+
+}  // namespace aisle

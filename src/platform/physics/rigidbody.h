@@ -1,0 +1,66 @@
+#pragma once
+// A rigid body: the colliders on its object and on its descendants (down to the next rigid body)
+// move together. Dynamic bodies write their pose back to the object after every physics step;
+// a kinematic body follows its object when the object is moved, pushing what is in its way.
+//
+// The fields are read at every physics step. Kinematic, gravity and the layer switch in place;
+// mass, drag, friction and freezeRotation are built into the body, so changing them later
+// rebuilds it (its contacts begin afresh). Switching the component off takes the body out of
+// the world and leaves its colliders static.
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/physics/physics_world.h"
+
+namespace aisle {
+
+class Rigidbody : public Component {
+  public:
+    float mass = 1;  // kg, > 0
+    bool isKinematic = false;
+    bool useGravity = true;
+    bool freezeRotation = false;  // contacts never turn it
+    float drag = 0;               // 0..1, fraction of velocity lost per second
+    float angularDrag = 0.05f;
+    float friction = 0.5f;
+
+    // Velocity of the centre of mass. Set before the body exists (its first step), it is kept
+    // and applied then. Kinematic bodies report the velocity of their last move.
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
+    Vec3 angularVelocity() const;  // radians per second
+    void setAngularVelocity(Vec3 v);
+    // At rest: the world has put it to sleep. Kinematic bodies never sleep.
+    bool isSleeping() const;
+    void wakeUp();
+    // In the physics world right now.
+    bool inWorld() const;
+
+  protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+  private:
+    friend class Physics;
+    struct Built {
+        float mass, drag, angularDrag, friction;
+        bool freezeRotation;
+        friend bool operator==(const Built&, const Built&) = default;
+    };
+    Built built() const { return {mass, drag, angularDrag, friction, freezeRotation}; }
+
+    bool tracked_ = false;
+    BodyId id_{};
+    Built applied_{};
+    Motion motion_ = Motion::Dynamic;
+    bool gravity_ = true;
+    int layer_ = 0;
+    Vec3 lastPosition_{};  // the object's pose as the world last saw or wrote it
+    Quat lastRotation_{};
+    bool pendingVelocity_ = false, pendingAngular_ = false;
+    Vec3 velocity_{}, angular_{};
+    bool rejected_ = false;
+    Built rejectedBuilt_{};
+};
+
+}  // namespace aisle

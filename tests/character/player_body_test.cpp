@@ -1,0 +1,344 @@
+// The player's walking body, its follow camera and the walk-to scenario step, in small cabins
+// built here: a floor, walls, seat rows and tagged objects.
+#include "character/player_body.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/scenario.h"
+#include "app/walk_steps.h"
+#include "character/follow_camera.h"
+#include "platform/contact_probe.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render.h"
+
+namespace aisle {
+namespace {
+
+using testing::ContactProbe;
+using ::testing::HasSubstr;
+
+constexpr double kFrame = 1.0 / 60;
+
+// An engine with input and physics, a root "Cabin" with a 40 m floor (top at y = 0) and the
+// player standing at the origin, facing +Z.
+class Walk : public ::testing::Test {
+  protected:
+    Engine e;
+    Input& input = e.addSubsystem<Input>();
+    Physics& physics = e.addSubsystem<Physics>(e);
+    std::ostringstream trace;
+    SceneObject& cabin = e.createObject("Cabin");
+    SceneObject& player = e.createObject("Player", &cabin);
+    PlayerBody& body = player.add<PlayerBody>();
+    ContactProbe& heard = player.add<ContactProbe>();  // stands in for the order controller
+
+    Walk() {
+        e.trace().setOutput(&trace);
+        box("Floor", {0, -0.5f, 10}, {8, 1, 40});
+    }
+
+    SceneObject& box(const std::string& name, Vec3 at, Vec3 size, const std::string& tag = {}) {
+        SceneObject& o = e.createObject(name, &cabin);
+        o.setPosition(at);
+        o.setTag(tag);
+        o.add<BoxCollider>(size);
+        return o;
+    }
+    // Walls at x = +-1.9, seat rows every 3 m on both sides of a 1 m aisle, a passenger beside
+    // the aisle between two rows and the galley counter across the far end.
+    void buildCabin() {
+        box("WallL", {-1.9f, 1.2f, 10}, {0.2f, 2.4f, 40});
+        box("WallR", {1.9f, 1.2f, 10}, {0.2f, 2.4f, 40});
+        for (int row = 1; row <= 4; ++row)
+            for (float side : {-1.f, 1.f})
+                box("Seat", {side * 1.15f, 0.5f, 3.f * static_cast<float>(row)}, {1.3f, 1, 0.5f});
+        box("Passenger", {-0.75f, 0.6f, 7.5f}, {0.5f, 1.2f, 0.5f}, "Passanger");
+        box("Galley", {0, 0.5f, 14}, {3.6f, 1, 0.6f}, "pickfood");
+    }
+    void run(double seconds) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i)
+            e.frame(kFrame);
+    }
+    std::vector<std::string> contactsWith(const std::string& b) const {
+        std::vector<std::string> out;
+        std::istringstream lines(trace.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("\"ev\":\"contact\"") != std::string::npos &&
+                line.find("\"b\":\"" + b + "\"") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    int enters(const std::string& name) const {
+        return static_cast<int>(std::count(heard.log.begin(), heard.log.end(), "enter " + name));
+    }
+};
+
+// --- walking -------------------------------------------------------------------------------------
+
+struct Heading {
+    const char* name;
+    Vec2 axis;
+    Vec3 direction;  // where the world-space axis walks
+};
+
+class Walking : public Walk, public ::testing::WithParamInterface<Heading> {};
+
+TEST_P(Walking, WalksAtAboutThreeMetresASecondFacingWhereItGoes) {
+    input.setStick(GetParam().axis);
+    run(1.05);  // the first frame runs no physics step
+    const Vec3 moved = player.position();
+    const Vec3 want = GetParam().direction * 3.f;
+    EXPECT_NEAR(moved.x, want.x, 0.1f);
+    EXPECT_NEAR(moved.z, want.z, 0.1f);
+    EXPECT_NEAR(moved.y, 0, 0.02f);  // on the floor, not sinking or hopping
+    const Vec3 f = player.forward();
+    EXPECT_GT(f.dot(GetParam().direction), 0.999f);
+    EXPECT_NEAR(player.up().y, 1, 1e-4f);  // upright
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, Walking,
+                         ::testing::Values(Heading{"Forward", {0, 1}, {0, 0, 1}},
+                                           Heading{"Right", {1, 0}, {1, 0, 0}},
+                                           Heading{"Back", {0, -1}, {0, 0, -1}},
+                                           Heading{"Diagonal", {0.6f, 0.8f}, {0.6f, 0, 0.8f}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Walk, KeysWalkTooAndLettingGoStops) {
+    input.pressKey("d");
+    run(0.5);
+    input.releaseKey("d");
+    run(0.5);
+    const float x = player.position().x;
+    EXPECT_NEAR(x, 1.5f, 0.1f);  // 30 steps: the release lands one frame after it is queued
+    run(0.5);
+    EXPECT_EQ(player.position().x, x);
+}
+
+TEST_F(Walk, CameraSpaceTurnsTheAxisWithTheCamera) {
+    SceneObject& cam = e.createObject("Cam");
+    cam.setRotation(Quat::euler(20, 90, 0));  // looking down a little, towards +X
+    body.moveSpace = MoveSpace::Camera;
+    body.camera = cam.ref();
+    const Vec3 ahead = body.moveDirection({0, 1});
+    EXPECT_NEAR(ahead.x, 1, 1e-5f);
+    EXPECT_NEAR(ahead.z, 0, 1e-5f);
+    const Vec3 right = body.moveDirection({1, 0});
+    EXPECT_NEAR(right.z, -1, 1e-5f);
+    const Vec2 back = body.axisToward({-1, 0, 0});
+    EXPECT_NEAR(back.x, 0, 1e-5f);
+    EXPECT_NEAR(back.y, -1, 1e-5f);
+    EXPECT_NEAR(body.axisToward({0, 0, -1}).x, 1, 1e-5f);  // the camera's right
+    input.setStick({0, 1});
+    run(1.05);
+    EXPECT_NEAR(player.position().x, 3, 0.1f);
+}
+
+struct WallCase {
+    const char* name;
+    float speed;
+};
+
+class Wall : public Walk, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(Wall, StopsTheBodyWhichReportsTheFirstTouchOnce) {
+    box("Wall", {0, 1.2f, 3}, {4, 2.4f, 0.2f});  // its face at z = 2.9
+    body.walkSpeed = GetParam().speed;
+    input.setStick({0, 1});
+    float furthest = 0;
+    for (int i = 0; i < 180; ++i) {
+        e.frame(kFrame);
+        furthest = std::max(furthest, player.position().z);
+    }
+    EXPECT_LE(furthest, 2.9f - body.radius + 0.02f);
+    EXPECT_GT(player.position().z, 2.9f - body.radius - 0.05f);  // pressed against it
+    // Two seconds of pushing into it: one report, heard on the player and traced once.
+    EXPECT_EQ(enters("Wall"), 1);
+    ASSERT_EQ(contactsWith("Cabin/Wall").size(), 1u);
+    EXPECT_THAT(contactsWith("Cabin/Wall")[0], HasSubstr("\"a\":\"Cabin/Player\""));
+    EXPECT_EQ(heard.enters.back().other.get(), e.find("Wall"));
+    EXPECT_TRUE(body.isTouching(e.find("Wall")->ref()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, Wall,
+                         ::testing::Values(WallCase{"Walking", 3}, WallCase{"Sprinting", 12}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Walk, TheSameInputsGiveTheSameTrace) {
+    auto play = [] {
+        Engine engine;
+        Input& in = engine.addSubsystem<Input>();
+        engine.addSubsystem<Physics>(engine);
+        std::ostringstream out;
+        engine.trace().setOutput(&out);
+        SceneObject& root = engine.createObject("Cabin");
+        SceneObject& p = engine.createObject("Player", &root);
+        p.add<PlayerBody>();
+        for (auto [name, at, size] : {std::tuple{"Floor", Vec3{0, -0.5f, 0}, Vec3{10, 1, 10}},
+                                      {"Wall", Vec3{0, 1, 2}, Vec3{4, 2, 0.2f}},
+                                      {"Box", Vec3{1.5f, 0.5f, 1.5f}, Vec3{0.5f, 1, 0.5f}}}) {
+            SceneObject& o = engine.createObject(name, &root);
+            o.setPosition(at);
+            o.add<BoxCollider>(size);
+        }
+        // Up to the wall, then right into the box, then back and left.
+        const std::vector<std::pair<int, const char*>> script{{10, "w"},  {70, "d"},  {100, "w"},
+                                                              {130, "s"}, {150, "d"}, {160, "a"}};
+        for (int frame = 0; frame < 220; ++frame) {
+            for (auto [at, key] : script) {
+                if (frame == at) in.pressKey(key);
+                if (frame == at + 40) in.releaseKey(key);
+            }
+            engine.frame(kFrame);
+        }
+        return out.str();
+    };
+    const std::string first = play();
+    EXPECT_THAT(first, HasSubstr("\"b\":\"Cabin/Wall\""));
+    EXPECT_THAT(first, HasSubstr("\"b\":\"Cabin/Box\""));
+    EXPECT_EQ(first, play());
+}
+
+// --- walk-to
+// ---------------------------------------------------------------------------------------
+
+class WalkTo : public Walk {
+  protected:
+    app::StepRegistry steps;
+    WalkTo() {
+        app::registerWalkSteps(steps);
+        buildCabin();
+    }
+    std::unique_ptr<app::Step> step(const app::Words& args) {
+        const app::StepFactory* make = steps.find("walk-to");
+        if (!make) throw std::logic_error("walk-to is not registered");
+        return (*make)(args);
+    }
+    // Polls the step before each frame, as the scenario player does; notes the largest move of
+    // the player in one frame.
+    app::StepOutcome walk(app::Step& s, double limit = 40) {
+        for (double t = 0; t < limit; t += kFrame) {
+            app::StepOutcome out = s.poll(e);
+            if (out.kind != app::StepOutcome::Running) return out;
+            const Vec3 before = player.position();
+            e.frame(kFrame);
+            largestStep = std::max(largestStep, (player.position() - before).length());
+            if (player.position().z < 7.2f && player.position().z > 0.5f)
+                widest = std::max(widest, std::fabs(player.position().x));
+        }
+        return app::StepOutcome::failed("the walk to end", "it ran past the test's limit");
+    }
+    float largestStep = 0;
+    float widest = 0;  // off the aisle's line before the passenger's row
+};
+
+TEST_F(WalkTo, WalksDownTheAisleToThePassengerThenToTheGalley) {
+    auto toPassenger = step({"tag:Passanger"});
+    app::StepOutcome out = walk(*toPassenger);
+    ASSERT_EQ(out.kind, app::StepOutcome::Done) << out.expected << " / " << out.seen;
+    EXPECT_EQ(enters("Passenger"), 1);
+    EXPECT_EQ(contactsWith("Cabin/Passenger").size(), 1u);
+    EXPECT_LT(widest, 0.2f);  // along the aisle first, not through the seats
+    EXPECT_LT(e.time().unscaledTime, 20);
+    // Back onto the aisle, past the last rows, and into the counter.
+    auto toGalley = step({"Cabin/Galley", "timeout", "15"});
+    out = walk(*toGalley);
+    ASSERT_EQ(out.kind, app::StepOutcome::Done) << out.expected << " / " << out.seen;
+    EXPECT_EQ(enters("Galley"), 1);
+    // Steered by the stick, never put anywhere: no frame moves it further than a stride.
+    EXPECT_LT(largestStep, 3.f * kFrame * 1.2f);
+    EXPECT_EQ(input.stick(), (Vec2{0, 0}));  // let go at the end
+    EXPECT_THAT(heard.log, ::testing::Not(::testing::Contains("enter Seat")));
+}
+
+TEST_F(WalkTo, AnObjectTouchedAlreadyIsReachedAtOnce) {
+    player.setPosition({0, 0, 13.405f});  // against the counter
+    run(0.2);
+    auto s = step({"tag:pickfood"});
+    EXPECT_EQ(s->poll(e).kind, app::StepOutcome::Done);
+}
+
+TEST_F(WalkTo, FailsSayingWhereThePlayerGotStuck) {
+    box("Bulkhead", {0, 1.2f, 11}, {3.6f, 2.4f, 0.2f});
+    auto s = step({"Cabin/Galley", "timeout", "4"});
+    const app::StepOutcome out = walk(*s);
+    ASSERT_EQ(out.kind, app::StepOutcome::Failed);
+    EXPECT_THAT(out.expected, HasSubstr("touching Cabin/Galley within 4 s"));
+    EXPECT_THAT(out.seen, HasSubstr("stuck at (0.00, 0.00, 10.6"));
+    EXPECT_THAT(out.seen, HasSubstr("going along the aisle"));
+    EXPECT_NEAR(e.time().unscaledTime, 4, 0.1);
+    EXPECT_EQ(input.stick(), (Vec2{0, 0}));
+}
+
+TEST_F(WalkTo, MissingTargetsAndPlayersFailClearly) {
+    auto none = step({"tag:Nobody"});
+    app::StepOutcome out = none->poll(e);
+    ASSERT_EQ(out.kind, app::StepOutcome::Failed);
+    EXPECT_EQ(out.seen, "no object tag:Nobody");
+    e.find("Passenger")->setActive(false);
+    out = step({"tag:Passanger"})->poll(e);
+    EXPECT_EQ(out.seen, "tag:Passanger hidden");
+    player.setActive(false);
+    out = step({"Cabin/Galley"})->poll(e);
+    EXPECT_EQ(out.expected, "an active object with a PlayerBody");
+}
+
+TEST_F(WalkTo, BadArgumentsAreScenarioErrors) {
+    for (const app::Words& args : std::vector<app::Words>{
+             {}, {"a", "b"}, {"a", "timeout"}, {"a", "timeout", "-1"}, {"a", "timeout", "soon"}})
+        EXPECT_THROW(step(args), app::ScenarioError) << ::testing::PrintToString(args);
+    EXPECT_NO_THROW(step({"a", "timeout", "2.5"}));
+}
+
+// --- follow camera -------------------------------------------------------------------------------
+
+TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
+    buildCabin();
+    SceneObject& cam = e.createObject("Main Camera");
+    FollowCamera& follow = cam.add<FollowCamera>();
+    input.setStick({0, 1});
+    float largest = 0;
+    for (int i = 0; i < 100; ++i) {
+        const Vec3 before = cam.position();
+        e.frame(kFrame);
+        if (i > 1) largest = std::max(largest, (cam.position() - before).length());
+    }
+    EXPECT_NE(cam.get<Camera>(), nullptr);
+    EXPECT_EQ(follow.target.get(), &player);
+    const Vec3 p = player.position(), c = cam.position();
+    EXPECT_LT(c.z, p.z - 2.5f);  // behind
+    EXPECT_NEAR(c.x, 0, 0.05f);
+    EXPECT_NEAR(c.y, p.y + follow.height, 0.05f);  // above
+    const Vec3 toPlayer = (p + Vec3{0, follow.lookHeight, 0} - c).normalized();
+    EXPECT_GT(cam.forward().dot(toPlayer), 0.99f);  // looking at it
+    EXPECT_LT(largest, 3.f * kFrame * 1.5f);        // eased: never faster than the player, much
+}
+
+TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
+    buildCabin();
+    SceneObject& cam = e.createObject("Main Camera");
+    cam.add<FollowCamera>();
+    input.setStick({1, 0});  // turn to face the right wall; the camera swings to the left one
+    run(0.15);
+    input.setStick({});
+    run(3);
+    EXPECT_GT(player.forward().x, 0.99f);
+    EXPECT_GT(cam.position().x, -1.8f);  // inside the cabin, in front of the left wall
+    EXPECT_LT(cam.position().x, player.position().x);
+}
+
+}  // namespace
+}  // namespace aisle

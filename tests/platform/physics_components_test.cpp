@@ -1,0 +1,374 @@
+// The physics subsystem seen from the scene: rigid bodies and colliders as components, reports
+// delivered to the components of both objects, casts against layer masks, run-time switches.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/contact_probe.h"
+#include "platform/engine.h"
+#include "platform/install.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+
+namespace aisle {
+namespace {
+
+using testing::ContactProbe;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr double kFrame = 1.0 / 60;
+
+// A 20 m static floor whose top is at y = 0, listening to what touches it.
+class PhysicsScene : public ::testing::Test {
+  protected:
+    Engine e;
+    Physics& physics = e.addSubsystem<Physics>(e);
+    SceneObject& floor = make("Floor", {0, -0.5f, 0});
+    ContactProbe& floorProbe = floor.add<ContactProbe>();
+    std::vector<std::string> errors;
+
+    PhysicsScene() {
+        floor.add<BoxCollider>(Vec3{20, 1, 20});
+        e.log().addSink([this](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Error) errors.emplace_back(line);
+        });
+    }
+
+    SceneObject& make(const std::string& name, Vec3 at, SceneObject* parent = nullptr) {
+        SceneObject& o = e.createObject(name, parent);
+        o.setPosition(at);
+        return o;
+    }
+    // A dynamic ball of radius 0.25 with a probe.
+    SceneObject& ball(const std::string& name, Vec3 at) {
+        SceneObject& o = make(name, at);
+        o.add<Rigidbody>();
+        o.add<SphereCollider>(0.25f);
+        o.add<ContactProbe>();
+        return o;
+    }
+    static ContactProbe& probe(SceneObject& o) { return *o.get<ContactProbe>(); }
+    void run(double seconds) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i)
+            e.frame(kFrame);
+    }
+};
+
+// --- contact reports ---------------------------------------------------------------------------
+
+TEST_F(PhysicsScene, FirstContactReachesBothObjectsOnceWithTheTouchedObject) {
+    SceneObject& b = ball("Ball", {0, 1, 0});
+    run(4);  // falls, lands, rests and sleeps: one report, not one a frame
+
+    EXPECT_THAT(probe(b).log, ElementsAre("enter Floor"));
+    EXPECT_THAT(floorProbe.log, ElementsAre("enter Ball"));
+    EXPECT_NEAR(b.position().y, 0.25f, 0.02f);
+    EXPECT_TRUE(b.get<Rigidbody>()->isSleeping());
+
+    const Collision& onBall = probe(b).enters.at(0);
+    EXPECT_EQ(onBall.other.get(), &floor);
+    EXPECT_FALSE(onBall.otherBody);              // the floor is static
+    EXPECT_GT(onBall.normal.y, 0.9f);            // from the floor towards the ball
+    EXPECT_LT(onBall.relativeVelocity.y, -2.f);  // it was falling at about 3.8 m/s
+    const Collision& onFloor = floorProbe.enters.at(0);
+    EXPECT_EQ(onFloor.other.get(), &b);
+    EXPECT_EQ(onFloor.otherBody.get(), &b);
+    EXPECT_LT(onFloor.normal.y, -0.9f);
+    EXPECT_GT(onFloor.relativeVelocity.y, 2.f);
+}
+
+struct SwitchOff {
+    const char* name;
+    std::function<void(SceneObject& floor, SceneObject& ball)> act;
+    std::vector<std::string> floorHears;
+    std::vector<std::string> ballHears;
+};
+
+class SwitchingOff : public PhysicsScene, public ::testing::WithParamInterface<SwitchOff> {};
+
+TEST_P(SwitchingOff, EndsTheContactAndLetsTheBallFall) {
+    SceneObject& b = ball("Ball", {0, 0.5f, 0});
+    run(1);
+    ASSERT_THAT(probe(b).log, ElementsAre("enter Floor"));
+    GetParam().act(floor, b);
+    run(1);
+    EXPECT_EQ(probe(b).log, GetParam().ballHears);
+    EXPECT_EQ(floorProbe.log, GetParam().floorHears);
+    EXPECT_LT(b.position().y, -1.f);  // nothing holds it up any more
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, SwitchingOff,
+    ::testing::Values(
+        SwitchOff{"FloorColliderOff",
+                  [](SceneObject& f, SceneObject&) { f.get<Collider>()->setEnabled(false); },
+                  {"enter Ball", "exit Ball"},
+                  {"enter Floor", "exit Floor"}},
+        // A hidden object hears nothing; the other side still hears the parting.
+        SwitchOff{"FloorHidden",
+                  [](SceneObject& f, SceneObject&) { f.setActive(false); },
+                  {"enter Ball"},
+                  {"enter Floor", "exit Floor"}},
+        SwitchOff{"BallColliderOff",
+                  [](SceneObject&, SceneObject& b) { b.get<Collider>()->setEnabled(false); },
+                  {"enter Ball", "exit Ball"},
+                  {"enter Floor", "exit Floor"}},
+        SwitchOff{"FloorMadeATrigger",
+                  [](SceneObject& f, SceneObject&) { f.get<Collider>()->isTrigger = true; },
+                  {"enter Ball", "exit Ball", "trigger-enter Ball", "trigger-exit Ball"},
+                  {"enter Floor", "exit Floor", "trigger-enter Floor", "trigger-exit Floor"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PhysicsScene, AColliderSwitchedBackOnTouchesAgain) {
+    SceneObject& b = ball("Ball", {0, 0.5f, 0});
+    run(1);
+    b.get<Collider>()->setEnabled(false);
+    e.frame(kFrame);
+    b.get<Collider>()->setEnabled(true);
+    run(1);
+    EXPECT_THAT(probe(b).log, ElementsAre("enter Floor", "exit Floor", "enter Floor"));
+}
+
+TEST_F(PhysicsScene, HandlersMayDestroyAndSwitchOffDuringTheReports) {
+    // Two balls land in the same step; the first one's handler destroys it and switches the
+    // floor off. The second still hears its own touch from that step, then falls.
+    SceneObject& first = ball("First", {-2, 0.6f, 0});
+    SceneObject& second = ball("Second", {2, 0.6f, 0});
+    const ObjectRef firstRef = first.ref();
+    probe(first).whenEntered = [&](const Collision&) {
+        e.destroy(*firstRef.get());
+        floor.get<Collider>()->setEnabled(false);
+    };
+    run(1.5);
+    EXPECT_FALSE(firstRef);
+    EXPECT_THAT(probe(second).log, ElementsAre("enter Floor", "exit Floor"));
+    EXPECT_THAT(floorProbe.log, ElementsAre("enter First", "enter Second", "exit Second"));
+    EXPECT_LT(second.position().y, -1.f);
+}
+
+TEST_F(PhysicsScene, ADestroyedObjectLeavesTheWorldAndIsNeverReportedAgain) {
+    SceneObject& b = ball("Ball", {0, 0.5f, 0});
+    run(1);
+    const std::size_t bodies = physics.world().bodyCount();
+    e.destroy(b);
+    run(1);
+    EXPECT_EQ(physics.world().bodyCount(), bodies - 1);
+    EXPECT_THAT(floorProbe.log, ElementsAre("enter Ball"));  // no parting from a ghost
+    // Its slot is reused by a new ball, which must not inherit the old one's contacts.
+    SceneObject& again = ball("Again", {0, 0.5f, 0});
+    run(1);
+    EXPECT_THAT(probe(again).log, ElementsAre("enter Floor"));
+    EXPECT_THAT(floorProbe.log, ElementsAre("enter Ball", "enter Again"));
+}
+
+TEST_F(PhysicsScene, ChildCollidersMoveWithTheNearestAncestorBody) {
+    SceneObject& crate = make("Crate", {0, 2, 0});
+    crate.add<Rigidbody>();
+    crate.add<ContactProbe>();
+    SceneObject& box = make("Box", {0, 2.5f, 0}, &crate);
+    box.add<BoxCollider>();
+    box.add<ContactProbe>();
+    run(3);
+    EXPECT_NEAR(crate.position().y, 0, 0.03f);  // the box's bottom sits at the crate's origin
+    EXPECT_NEAR(box.position().y, 0.5f, 0.03f);
+    EXPECT_EQ(box.get<Collider>()->attachedRigidbody(), crate.get<Rigidbody>());
+    ASSERT_EQ(floorProbe.enters.size(), 1u);
+    EXPECT_EQ(floorProbe.enters[0].other.get(), &box);
+    EXPECT_EQ(floorProbe.enters[0].otherBody.get(), &crate);
+    // Both the collider's object and the body's object hear it.
+    EXPECT_THAT(probe(box).log, ElementsAre("enter Floor"));
+    EXPECT_THAT(probe(crate).log, ElementsAre("enter Floor"));
+}
+
+TEST_F(PhysicsScene, ARigidBodyAddedLaterTakesItsObjectsColliderAlong) {
+    SceneObject& box = make("Box", {0, 2, 0});
+    box.add<BoxCollider>();
+    run(0.5);
+    EXPECT_EQ(box.position().y, 2);  // static: stays where it was put
+    box.add<Rigidbody>();
+    run(2);
+    EXPECT_NEAR(box.position().y, 0.5f, 0.03f);
+}
+
+// --- triggers ------------------------------------------------------------------------------------
+
+TEST_F(PhysicsScene, TriggerEnterStayAndExitReachBothSides) {
+    SceneObject& gate = make("Gate", {0, 1, 0});
+    gate.add<BoxCollider>().isTrigger = true;
+    gate.add<ContactProbe>();
+    // A kinematic cart carried through the gate by moving its object.
+    SceneObject& cart = make("Cart", {0, 1, -3});
+    cart.add<Rigidbody>().isKinematic = true;
+    cart.add<BoxCollider>(Vec3{0.5f, 0.5f, 0.5f});
+    cart.add<ContactProbe>();
+    for (int i = 0; i < 120; ++i) {
+        cart.setPosition(cart.position() + Vec3{0, 0, 0.05f});
+        e.frame(kFrame);
+    }
+    EXPECT_THAT(probe(gate).log, ElementsAre("trigger-enter Cart", "trigger-exit Cart"));
+    EXPECT_THAT(probe(cart).log, ElementsAre("trigger-enter Gate", "trigger-exit Gate"));
+    // 1.5 m of overlap at 3 m/s: about half a second of steps, one stay report each.
+    EXPECT_NEAR(probe(gate).stays["Cart"], 30, 3);
+    EXPECT_EQ(probe(cart).stays["Gate"], probe(gate).stays["Cart"]);
+    EXPECT_THAT(floorProbe.log, IsEmpty());  // kinematic and static solids do not meet
+}
+
+// --- casts ---------------------------------------------------------------------------------------
+
+struct CastCase {
+    const char* name;
+    std::uint32_t mask;
+    const char* hit;  // null: nothing
+};
+
+class Casts : public PhysicsScene, public ::testing::WithParamInterface<CastCase> {
+  protected:
+    // Boxes on layers 0, 3 and 5 along +Z; the floor is on layer 0 and lies below the rays.
+    Casts() {
+        int z = 2;
+        for (auto [name, layer] : {std::pair{"A", 0}, {"B", 3}, {"C", 5}}) {
+            SceneObject& o = make(name, {0, 0.5f, static_cast<float>(z)});
+            o.setLayer(layer);
+            o.add<BoxCollider>();
+            z += 2;
+        }
+    }
+    static std::string nameOf(const std::optional<RaycastHit>& h) {
+        return h && h->object ? h->object->name() : "nothing";
+    }
+};
+
+TEST_P(Casts, RayAndSphereHitTheNearestObjectOnTheMaskedLayers) {
+    const CastCase& c = GetParam();
+    const std::string want = c.hit ? c.hit : "nothing";
+    auto ray = physics.raycast({0, 0.5f, 0}, {0, 0, 1}, 20, c.mask);
+    auto ball = physics.sphereCast({0, 0.5f, 0}, 0.2f, {0, 0, 1}, 20, c.mask);
+    EXPECT_EQ(nameOf(ray), want);
+    EXPECT_EQ(nameOf(ball), want);
+    if (ray) {
+        EXPECT_FALSE(ray->body);  // static
+        EXPECT_EQ(ray->collider.get(), ray->object->get<Collider>());
+        EXPECT_NEAR(ray->point.z, ray->object->position().z - 0.5f, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Casts,
+                         ::testing::Values(CastCase{"AllLayers", kAllLayers, "A"},
+                                           CastCase{"NotLayer0", ~1u, "B"},
+                                           CastCase{"Layer5Only", 1u << 5, "C"},
+                                           CastCase{"Layer7Only", 1u << 7, nullptr}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Casts, OverlapHonoursTheMaskAndCastsSeeObjectsMovedSinceTheStep) {
+    auto names = [&](std::uint32_t mask) {
+        std::vector<std::string> out;
+        for (const Overlap& o : physics.overlapSphere({0, 0.5f, 4}, 2.2f, mask))
+            out.push_back(o.object->name());
+        return out;
+    };
+    EXPECT_THAT(names(kAllLayers), ElementsAre("Floor", "A", "B", "C"));
+    EXPECT_THAT(names((1u << 3) | (1u << 5)), ElementsAre("B", "C"));
+    // Moved without a frame in between: the cast still finds it where it is now.
+    e.find("C")->setPosition({0, 0.5f, 1});
+    EXPECT_EQ(nameOf(physics.raycast({0, 0.5f, 0}, {0, 0, 1}, 20)), "C");
+}
+
+// --- run-time switches ---------------------------------------------------------------------------
+
+TEST_F(PhysicsScene, KinematicAndGravitySwitchAtRunTime) {
+    SceneObject& b = ball("Ball", {0, 3, 0});
+    Rigidbody& rb = *b.get<Rigidbody>();
+    run(0.3);
+    rb.isKinematic = true;  // held: it stops where it is
+    e.frame(kFrame);
+    const float heldAt = b.position().y;
+    run(0.5);
+    EXPECT_EQ(b.position().y, heldAt);
+    EXPECT_GT(heldAt, 2.f);
+    rb.isKinematic = false;  // free but weightless
+    rb.useGravity = false;
+    run(0.5);
+    EXPECT_NEAR(b.position().y, heldAt, 1e-3f);
+    rb.useGravity = true;
+    run(2);
+    EXPECT_NEAR(b.position().y, 0.25f, 0.02f);
+    EXPECT_THAT(probe(b).log, ElementsAre("enter Floor"));
+}
+
+TEST_F(PhysicsScene, VelocitySetBeforeTheFirstStepIsKeptAndTheObjectIsTeleportable) {
+    SceneObject& b = ball("Ball", {0, 0.25f, 0});
+    b.get<Rigidbody>()->setVelocity({2, 0, 0});
+    EXPECT_EQ(b.get<Rigidbody>()->velocity().x, 2);
+    run(0.5);
+    EXPECT_GT(b.position().x, 0.5f);
+    b.setPosition({-5, 1, 0});  // the game puts it elsewhere: the body follows
+    b.get<Rigidbody>()->setVelocity({});
+    b.get<Rigidbody>()->setAngularVelocity({});  // it was rolling
+    run(1);
+    EXPECT_NEAR(b.position().x, -5, 0.05f);
+    EXPECT_NEAR(b.position().y, 0.25f, 0.02f);
+    EXPECT_THROW(b.get<Rigidbody>()->setVelocity({NAN, 0, 0}), std::invalid_argument);
+}
+
+TEST_F(PhysicsScene, IgnoredPairsStayIgnoredThroughASwitchOffAndOn) {
+    SceneObject& b = ball("Ball", {0, 0.6f, 0});
+    physics.ignoreCollision(*b.get<Collider>(), *floor.get<Collider>());
+    b.get<Collider>()->setEnabled(false);
+    e.frame(kFrame);
+    b.get<Collider>()->setEnabled(true);
+    run(1);
+    EXPECT_TRUE(physics.isIgnoring(*floor.get<Collider>(), *b.get<Collider>()));
+    EXPECT_LT(b.position().y, -1.f);
+    EXPECT_THAT(probe(b).log, IsEmpty());
+    EXPECT_THAT(floorProbe.log, IsEmpty());
+}
+
+TEST_F(PhysicsScene, BadSettingsAreReportedOnceAndFixedSettingsTakeEffect) {
+    SceneObject& b = ball("Ball", {0, 1, 0});
+    b.get<Rigidbody>()->mass = -1;
+    SceneObject& box = make("Box", {3, 0.5f, 0});
+    box.add<BoxCollider>(Vec3{1, -1, 1});
+    run(0.5);
+    EXPECT_THAT(errors, ElementsAre(::testing::HasSubstr("rigid body of Ball"),
+                                    ::testing::HasSubstr("collider of Box")));
+    EXPECT_EQ(b.position().y, 1);  // no body, nothing moved
+    EXPECT_FALSE(box.get<Collider>()->inWorld());
+    b.get<Rigidbody>()->mass = 2;
+    box.get<BoxCollider>()->size = {1, 1, 1};
+    run(1.5);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_NEAR(b.position().y, 0.25f, 0.02f);
+    EXPECT_TRUE(box.get<Collider>()->inWorld());
+}
+
+TEST_F(PhysicsScene, BoundsFollowTheObjectsPoseAndScale) {
+    SceneObject& box = make("Box", {1, 2, 3});
+    box.setRotation(Quat::euler(0, 90, 0));
+    box.setLocalScale({2, 1, 1});
+    box.add<BoxCollider>(Vec3{1, 1, 2});
+    auto b = box.get<Collider>()->bounds();
+    ASSERT_TRUE(b);
+    // 2 x 1 x 2 after scaling, turned a quarter: 2 along Z, 2 along X.
+    EXPECT_NEAR(b->min.x, 0, 1e-5f);
+    EXPECT_NEAR(b->max.x, 2, 1e-5f);
+    EXPECT_NEAR(b->min.z, 2, 1e-5f);
+    EXPECT_NEAR(b->max.z, 4, 1e-5f);
+    EXPECT_NEAR(b->max.y - b->min.y, 1, 1e-5f);
+}
+
+TEST(PhysicsInstall, TheStandardSubsystemsIncludePhysics) {
+    Engine e;
+    installSubsystems(e);
+    ASSERT_NE(e.subsystem<Physics>(), nullptr);
+    EXPECT_NE(e.typeByName("BoxCollider"), nullptr);
+}
+
+}  // namespace
+}  // namespace aisle
