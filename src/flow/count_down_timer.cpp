@@ -1,0 +1,55 @@
+#include "flow/count_down_timer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "flow/keys.h"
+#include "platform/engine.h"
+#include "platform/ui/text.h"
+
+namespace aisle {
+
+void CountDownTimer::update() {
+    timeRemaining -= static_cast<float>(engine().time().deltaTime);
+    if (timeRemaining <= 0) {
+        timeRemaining = 0;
+        // Once is enough: every later start would end in the same scene load.
+        if (!failing_) {
+            failing_ = true;
+            startSequence(Mission_Fail());
+        }
+    }
+    DisplayTime(timeRemaining);
+}
+
+std::string CountDownTimer::format(float timeToDisplay) {
+    // Negatives and NaN read as time up; absurdly long countdowns stay printable.
+    const double t = timeToDisplay > 0 ? std::fmin(timeToDisplay, 1e15) : 0.0;
+    const long long minutes = static_cast<long long>(std::floor(t / 60));
+    const long long seconds = static_cast<long long>(std::floor(std::fmod(t, 60.0)));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld", minutes, seconds);
+    return buf;
+}
+
+void CountDownTimer::DisplayTime(float timeToDisplay) {
+    if (Text* label = Time_Remaining.get()) label->setText(format(timeToDisplay));
+}
+
+// Lets the fail start again if hiding the timer cut the sequence off before it loaded the scene.
+struct CountDownTimer::FailPending {
+    Ref<CountDownTimer> timer;
+    bool done = false;
+    ~FailPending() {
+        if (CountDownTimer* t = timer.get(); t && !done) t->failing_ = false;
+    }
+};
+
+Task CountDownTimer::Mission_Fail() {
+    FailPending pending{refAs<CountDownTimer>()};
+    co_await waitSeconds(1);
+    pending.done = true;
+    engine().loadScene(scenes::GameOver);
+}
+
+}  // namespace aisle

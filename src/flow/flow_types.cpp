@@ -1,0 +1,14 @@
+#include "flow/flow_types.h"
+
+#include "flow/count_down_timer.h"
+#include "flow/ingamelevel.h"
+#include "platform/engine.h"
+
+namespace aisle {
+
+void registerFlowTypes(Engine& engine) {
+    engine.registerType<Ingamelevel>("Ingamelevel");
+    engine.registerType<CountDownTimer>("CountDownTimer");
+}
+
+}  // namespace aisle
