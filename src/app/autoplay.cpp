@@ -59,10 +59,10 @@ void servePanel(std::vector<std::string>& s, const serving::OrderEntry& o, servi
 }
 
 void backToLevelSelection(std::vector<std::string>& s, const std::string& screen) {
-    s.push_back("wait 0.1");
     s.push_back("dismiss-ads");
     s.push_back("press " + screen + "/Canvas/Levels");
     s.push_back("wait-until scene LevelSelection timeout 10");
+    s.push_back("wait 0.1");  // the locks are refreshed when the screen starts
 }
 
 void startLevel(std::vector<std::string>& s, int number) {
@@ -111,6 +111,7 @@ std::vector<std::string> autoplayScript() {
     s.push_back("say " + q("Main menu: pressing Play"));
     s.push_back("press MainMenu/Canvas/Play");
     s.push_back("wait-until scene LevelSelection timeout 10");
+    s.push_back("wait 0.1");
     s.push_back("say " + q("Level selection: every flight but the first is locked"));
 
     // A locked flight opened by watching a rewarded ad to its end.
@@ -130,6 +131,7 @@ std::vector<std::string> autoplayScript() {
     takeOrders(s, first);
     servePanel(s, first.order(1), serving::Food::Biscuits);
     s.push_back("wait-until scene GameOver timeout 5");
+    s.push_back("wait 0.1");
     s.push_back(
         "say " +
         q("Game over: the passenger wanted juice (score shown {text GameOver/Canvas/ScoreText})"));
@@ -149,6 +151,7 @@ std::vector<std::string> autoplayScript() {
             if (!o.last) s.push_back("wait 1.1");
         }
         s.push_back("wait-until scene GameComplete timeout 5");
+        s.push_back("wait 0.1");
         s.push_back("say " + q("Flight " + std::to_string(n) +
                                " complete: score {text GameComplete/Canvas/ScoreText}, " +
                                levels::unlockKeyWonBy(n) + " = {setting " +
