@@ -1,18 +1,18 @@
 #pragma once
 // An image on the canvas: a colour and an optional picture name (the food pictures among them).
-// Switching the component off hides the picture but keeps its object.
+// Switching the component off hides the picture and stops it catching presses, but keeps its
+// object.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ui/text.h"
+#include "platform/ui/graphic.h"
 
 namespace aisle {
 
-class Image : public Component {
-public:
+class Image : public Graphic {
+  public:
     Image() = default;
-    explicit Image(Color c, std::string picture = {}) : color(c), picture(std::move(picture)) {}
-    Color color{};
+    explicit Image(Color c, std::string picture = {})
+        : Graphic(c, true), picture(std::move(picture)) {}
     std::string picture;  // empty: a plain coloured rectangle
 };
 

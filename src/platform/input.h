@@ -1,0 +1,84 @@
+#pragma once
+// One input model for mouse, touch and keyboard. Events are queued (by the window back end, by
+// scenario steps, by tests) and handled at the start of the next frame, in the order queued:
+// key states change, and each pointer event updates the pointer and goes to the listeners (the
+// UI) one at a time, so a handler always sees the position of the event it is handling.
+//
+// Positions are screen pixels from the bottom-left corner. Keys go by lower-case names: "a" to
+// "z", "0" to "9", "left", "right", "up", "down", "space", "return", "escape", "tab",
+// "backspace", "shift", "ctrl", "alt".
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/math.h"
+
+namespace aisle {
+
+enum class PointerPhase { Down, Move, Up };
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Down;
+    int id = 0;  // the mouse, or one finger
+    Vec2 position;
+};
+
+// True for the key names the input model knows.
+bool isKeyName(std::string_view name);
+
+class Input : public Subsystem {
+  public:
+    Input() = default;
+
+    // --- queueing (taken into account at the next frame's start) -------------------------------
+    void queuePointer(PointerPhase phase, Vec2 position, int id = 0);
+    void pointerDown(Vec2 p, int id = 0) { queuePointer(PointerPhase::Down, p, id); }
+    void pointerMove(Vec2 p, int id = 0) { queuePointer(PointerPhase::Move, p, id); }
+    void pointerUp(Vec2 p, int id = 0) { queuePointer(PointerPhase::Up, p, id); }
+    // Unknown names are a programming error (std::invalid_argument).
+    void pressKey(std::string_view name);
+    void releaseKey(std::string_view name);
+
+    // --- state ----------------------------------------------------------------------------------
+    // Where the last pointer event was ({0, 0} before any).
+    Vec2 pointerPosition() const { return pointer_; }
+    // A pointer that is down now, and where it is.
+    std::optional<Vec2> pointerHeld(int id = 0) const;
+    bool keyHeld(std::string_view name) const;
+    bool keyPressed(std::string_view name) const;   // went down this frame
+    bool keyReleased(std::string_view name) const;  // went up this frame
+    // Arrows and WASD, plus the on-screen stick; each axis in -1 .. 1.
+    Vec2 movement() const;
+    // The on-screen stick's deflection (touch screens), each axis in -1 .. 1.
+    void setStick(Vec2 v);
+    Vec2 stick() const { return stick_; }
+
+    // Who hears each pointer event as it is handled.
+    using PointerListener = std::function<void(const PointerEvent&)>;
+    void addPointerListener(PointerListener listener) { listeners_.push_back(std::move(listener)); }
+
+    void beginFrame() override;
+
+  private:
+    struct KeyEvent {
+        std::string name;
+        bool down;
+    };
+    struct Queued {
+        bool isKey;
+        PointerEvent pointer;
+        KeyEvent key;
+    };
+    std::vector<Queued> queue_;
+    std::set<std::string, std::less<>> held_, pressed_, released_;
+    std::vector<std::pair<int, Vec2>> down_;  // pointers held now
+    Vec2 pointer_;
+    Vec2 stick_;
+    std::vector<PointerListener> listeners_;
+};
+
+}  // namespace aisle

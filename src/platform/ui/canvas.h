@@ -1,0 +1,51 @@
+#pragma once
+// A canvas: the root of a screen-space interface. It is designed at a reference resolution and
+// scaled to the real screen; its object sits at the screen's bottom-left corner with that scale,
+// so world positions under it are screen pixels. Canvases with a higher sort order draw on top
+// and take presses first.
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace aisle {
+
+class Engine;
+class SceneObject;
+
+// The screen the interface is shown on, in pixels. Headless runs use 1280x720.
+struct Screen {
+    int width = 1280;
+    int height = 720;
+    friend bool operator==(Screen, Screen) = default;
+};
+
+class Canvas : public Component {
+  public:
+    Canvas() = default;
+    explicit Canvas(int order) : sortOrder(order) {}
+
+    Vec2 referenceResolution{1280, 720};
+    // 0 scales with the width, 1 with the height, in between blends the two.
+    float match = 0.5f;
+    int sortOrder = 0;
+
+    // Canvas units to screen pixels for a screen.
+    float scaleFactor(Screen screen) const;
+    float scaleFactor() const;
+    // The canvas's size in its own units (the screen divided by the scale).
+    Vec2 size() const;
+    // A canvas inside another canvas's objects only sorts its part; the outermost one places
+    // and scales the interface.
+    bool isRoot() const;
+    // Puts the object at the screen's corner with the current scale (root canvases only).
+    void fit();
+
+  protected:
+    void onEnable() override { fit(); }
+};
+
+// The nearest enabled canvas at or above an object; null when it is not on one.
+Canvas* canvasOf(const SceneObject& object);
+// The screen of an engine: its UI's, or the headless default when it has none.
+Screen screenOf(const Engine& engine);
+
+}  // namespace aisle

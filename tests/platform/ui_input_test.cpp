@@ -1,0 +1,94 @@
+// The input model: keys by name go down, stay held and come up across frames; the movement axis
+// comes from arrows, WASD and the on-screen stick; queued events wait for the next frame.
+#include "ui_fixture.h"
+
+namespace aisle {
+namespace {
+
+using uitest::UiTest;
+
+TEST_F(UiTest, AKeyIsPressedHeldAndReleasedAcrossFrames) {
+    input->pressKey("space");
+    EXPECT_FALSE(input->keyHeld("space"));  // queued until the next frame
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->keyPressed("space"));
+    EXPECT_TRUE(input->keyHeld("space"));
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(input->keyPressed("space"));
+    EXPECT_TRUE(input->keyHeld("space"));
+    input->releaseKey("space");
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->keyReleased("space"));
+    EXPECT_FALSE(input->keyHeld("space"));
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(input->keyReleased("space"));
+
+    // Down and up within one frame: pressed and released in it, not held after.
+    input->pressKey("escape");
+    input->releaseKey("escape");
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->keyPressed("escape"));
+    EXPECT_TRUE(input->keyReleased("escape"));
+    EXPECT_FALSE(input->keyHeld("escape"));
+
+    EXPECT_THROW(input->pressKey("Space"), std::invalid_argument);
+    EXPECT_THROW(input->pressKey(""), std::invalid_argument);
+}
+
+struct AxisCase {
+    const char* name;
+    std::vector<const char*> keys;
+    Vec2 stick;
+    Vec2 want;
+};
+
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Movement : public UiTest, public ::testing::WithParamInterface<AxisCase> {};
+
+TEST_P(Movement, ArrowsWasdAndTheStickMakeOneAxis) {
+    for (const char* k : GetParam().keys) input->pressKey(k);
+    input->setStick(GetParam().stick);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(input->movement(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, Movement,
+    ::testing::Values(AxisCase{"Nothing", {}, {0, 0}, {0, 0}},
+                      AxisCase{"Up", {"up"}, {0, 0}, {0, 1}},
+                      AxisCase{"WasdDiagonal", {"a", "s"}, {0, 0}, {-1, -1}},
+                      AxisCase{"ArrowAndLetterDoNotAdd", {"right", "d"}, {0, 0}, {1, 0}},
+                      AxisCase{"OppositesCancel", {"left", "right"}, {0, 0}, {0, 0}},
+                      AxisCase{"Stick", {}, {0.5f, -0.25f}, {0.5f, -0.25f}},
+                      AxisCase{"StickAndKeysClamp", {"w"}, {3, 0.5f}, {1, 1}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(UiTest, EachPointerEventIsHandledWithItsOwnPosition) {
+    // A drag handler reading the pointer sees the move it is handling, not the frame's last.
+    class Reader : public Component {
+      public:
+        static void bind(Ops<Reader>& ops) { ops.add("read", &Reader::read); }
+        void read() { seen.push_back(engine().subsystem<Input>()->pointerPosition()); }
+        std::vector<Vec2> seen;
+    };
+    e.registerType<Reader>("Reader");
+    SceneObject& o = picture("Item", {100, 100}, {50, 50});
+    auto& r = o.add<Reader>();
+    o.add<DragEvents>().onDrag.add(r, "read");
+    input->pointerDown({100, 100});
+    input->pointerMove({110, 100});
+    input->pointerMove({120, 100});
+    EXPECT_FALSE(input->pointerHeld());
+    e.frame(1.0 / 60);
+    EXPECT_EQ(r.seen, (std::vector<Vec2>{{110, 100}, {120, 100}}));
+    EXPECT_EQ(input->pointerHeld(), std::optional<Vec2>(Vec2{120, 100}));
+    input->pointerUp({120, 100});
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(input->pointerHeld());
+}
+
+}  // namespace
+}  // namespace aisle
