@@ -5,6 +5,7 @@
 
 #include "app/input_steps.h"
 #include "app/scenario.h"
+#include "app/walk_steps.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "monetization/advertising_service.h"
@@ -59,7 +60,10 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
     return engine;
 }
 
-void registerSteps(StepRegistry& registry) { registerInputSteps(registry); }
+void registerSteps(StepRegistry& registry) {
+    registerInputSteps(registry);
+    registerWalkSteps(registry);
+}
 
 int runHeadless(const Options& o) {
     std::unique_ptr<ScenarioPlayer> scenario;
