@@ -7,7 +7,7 @@ shift || true
 jobs=$(nproc)
 case "$flavour" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAISLE_SANITIZE=ON -DAISLE_BENCH=OFF) ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAISLE_SANITIZE=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
   tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DAISLE_TSAN=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
   *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan)" >&2; exit 2 ;;
 esac
