@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/input_steps.h"
 #include "app/scenario.h"
 #include "app/walk_steps.h"
@@ -48,9 +49,10 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
             engine->trace().setOutput(std::move(file));
         }
     }
-    const bool quiet = o.quiet;
-    engine->log().addSink([&err, quiet](LogLevel level, std::string_view line) {
-        if (quiet && level < LogLevel::Error) return;
+    // The autoplay tells its own story; the log's chatter would drown it.
+    const LogLevel least = o.quiet ? LogLevel::Error : o.autoplay ? LogLevel::Warning : LogLevel::Info;
+    engine->log().addSink([&err, least](LogLevel level, std::string_view line) {
+        if (level < least) return;
         if (level == LogLevel::Debug) return;
         err << "[" << levelName(level) << "] " << line << '\n';
     });
@@ -63,15 +65,18 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
 void registerSteps(StepRegistry& registry) {
     registerInputSteps(registry);
     registerWalkSteps(registry);
+    registerAutoplaySteps(registry);
 }
 
 int runHeadless(const Options& o) {
     std::unique_ptr<ScenarioPlayer> scenario;
     StepRegistry steps;
     registerSteps(steps);
-    if (!o.scenario.empty()) {
+    if (!o.scenario.empty() || o.autoplay) {
         try {
-            scenario = std::make_unique<ScenarioPlayer>(steps, o.scenario);
+            scenario = o.autoplay
+                           ? std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript())
+                           : std::make_unique<ScenarioPlayer>(steps, o.scenario);
         } catch (const ScenarioError& e) {
             std::cerr << "aisle-service: " << e.what() << '\n';
             return 2;
@@ -91,7 +96,10 @@ int runHeadless(const Options& o) {
         if (scenario) {
             StepOutcome out = scenario->poll(*engine);
             if (out.kind == StepOutcome::Done) {
-                if (!o.quiet)
+                if (o.autoplay)
+                    std::cout << "autoplay: everything went as expected (" << t.unscaledTime
+                              << " s of game time)\n";
+                else if (!o.quiet)
                     std::cout << "scenario passed: " << scenario->stepCount() << " steps in "
                               << t.unscaledTime << " s of game time\n";
                 return 0;
