@@ -3,6 +3,9 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#ifdef AISLE_WINDOW_BACKEND
+#include "app/run_window.h"
+#endif
 #include "app/settings_command.h"
 #include "platform/sqlite_settings.h"
 
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Until the window exists every run is headless.
+#ifdef AISLE_WINDOW_BACKEND
+    if (aisle::app::wantsWindow(options)) return aisle::app::runWindowed(options);
+#endif
+    if (!options.screenshotPath.empty()) {
+        std::cerr << "aisle-service: --screenshot needs the window, which this build lacks\n";
+        return 2;
+    }
     return aisle::app::runHeadless(options);
 }

@@ -1,0 +1,65 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace aisle {
+
+namespace {
+constexpr std::array<std::string_view, 7> kNames{
+    sounds::Button,        sounds::ServeRight, sounds::ServeWrong, sounds::Tick,
+    sounds::LevelComplete, sounds::GameOver,   sounds::CabinHum};
+}  // namespace
+
+std::span<const std::string_view> soundNames() {
+    return kNames;
+}
+
+bool isSoundName(std::string_view name) {
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+void Audio::check(std::string_view name) {
+    if (!isSoundName(name)) throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+}
+
+void Audio::setVolume(float volume) {
+    // NaN would reach the mixer as garbage; treat it as silence.
+    volume_ = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
+    engine_.trace().event("volume", {{"value", volume_}});
+    if (output_) output_->setVolume(volume_);
+}
+
+void Audio::play(std::string_view name) {
+    check(name);
+    engine_.trace().event("sound", {{"name", name}});
+    if (output_) output_->play(name);
+}
+
+void Audio::startLoop(std::string_view name) {
+    check(name);
+    if (loop_ == name) return;
+    if (!loop_.empty() && output_) output_->stopLoop(loop_);
+    loop_ = std::string(name);
+    engine_.trace().event("sound", {{"name", name}, {"loop", true}});
+    if (output_) output_->startLoop(name);
+}
+
+void Audio::stopLoop(std::string_view name) {
+    check(name);
+    if (loop_ != name) return;
+    loop_.clear();
+    if (output_) output_->stopLoop(name);
+}
+
+void Audio::setOutput(std::unique_ptr<AudioOutput> output) {
+    if (output_ && !loop_.empty()) output_->stopLoop(loop_);
+    output_ = std::move(output);
+    if (!output_) return;
+    output_->setVolume(volume_);
+    if (!loop_.empty()) output_->startLoop(loop_);
+}
+
+}  // namespace aisle

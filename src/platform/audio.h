@@ -1,0 +1,68 @@
+#pragma once
+// The game's sound: the global volume and a small set of named sounds. Headless runs (and
+// machines without an audio device) have no output, so everything here still works and plays
+// nothing; the window back end plugs an output in.
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+
+namespace aisle {
+
+// The sounds the game can play, by name. One-shots unless noted.
+namespace sounds {
+inline constexpr std::string_view Button = "button";           // any button press
+inline constexpr std::string_view ServeRight = "serve-right";  // the right item served
+inline constexpr std::string_view ServeWrong = "serve-wrong";  // a wrong item served
+inline constexpr std::string_view Tick = "tick";               // each of the last ten seconds
+inline constexpr std::string_view LevelComplete = "level-complete";
+inline constexpr std::string_view GameOver = "game-over";
+inline constexpr std::string_view CabinHum = "cabin-hum";  // background loop
+}  // namespace sounds
+
+// Every name above, in a fixed order (the order the back end makes them in).
+std::span<const std::string_view> soundNames();
+bool isSoundName(std::string_view name);
+
+// Where sound goes when there is a device. Volume is the global volume, 0..1.
+class AudioOutput {
+  public:
+    virtual ~AudioOutput() = default;
+    virtual void setVolume(float volume) = 0;
+    virtual void play(std::string_view name) = 0;
+    virtual void startLoop(std::string_view name) = 0;
+    virtual void stopLoop(std::string_view name) = 0;
+};
+
+class Audio : public Subsystem {
+  public:
+    explicit Audio(Engine& engine) : engine_(engine) {}
+
+    // The global volume (0 silent, 1 full) for everything played; clamped to 0..1 and traced
+    // as "volume" every time it is set. Lasts for the run, never stored.
+    void setVolume(float volume);
+    float volume() const { return volume_; }
+
+    // Plays a one-shot; traced as "sound". A name that is not in soundNames() is a programming
+    // error and throws std::logic_error, headless too, so a test catches the typo.
+    void play(std::string_view name);
+    // A looping sound (the cabin hum) until stopped; starting it twice keeps one loop.
+    void startLoop(std::string_view name);
+    void stopLoop(std::string_view name);
+    bool looping(std::string_view name) const { return !loop_.empty() && loop_ == name; }
+
+    // Hands sound to a device (null: silent). The current volume and loop carry over.
+    void setOutput(std::unique_ptr<AudioOutput> output);
+    bool hasOutput() const { return output_ != nullptr; }
+
+  private:
+    static void check(std::string_view name);
+    Engine& engine_;
+    std::unique_ptr<AudioOutput> output_;
+    float volume_ = 1;
+    std::string loop_;  // one background loop at a time is all the game needs
+};
+
+}  // namespace aisle

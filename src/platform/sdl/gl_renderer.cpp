@@ -1,0 +1,579 @@
+#include "platform/sdl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/sdl/matrix.h"
+#include "platform/sdl/pictures.h"
+#include "platform/sdl/shape_mesh.h"
+
+namespace aisle::sdl {
+
+namespace {
+
+// Shaders use only what GLSL 3.30 and GLSL ES 3.00 share; the prelude adds the version line.
+constexpr const char* kShapeVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 i_pos;
+layout(location = 3) in vec3 i_scale;
+layout(location = 4) in vec4 i_rot;  // w, x, y, z
+layout(location = 5) in vec4 i_color;
+layout(location = 6) in vec4 i_shade;  // specular, shininess, emissive, wrap
+uniform mat4 u_viewProj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec4 v_shade;
+vec3 rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.yzw, v);
+    return v + q.x * t + cross(q.yzw, t);
+}
+void main() {
+    vec3 p = i_pos + rotate(i_rot, a_pos * i_scale);
+    vec3 s = max(abs(i_scale), vec3(1e-4)) * sign(i_scale + vec3(1e-9));
+    v_world = p;
+    v_normal = rotate(i_rot, a_normal / s);
+    v_color = i_color;
+    v_shade = i_shade;
+    gl_Position = u_viewProj * vec4(p, 1.0);
+}
+)";
+
+constexpr const char* kShapeFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec4 v_shade;
+uniform vec3 u_eye;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform float u_ambient;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 l = normalize(-u_lightDir);
+    float ndl = dot(n, l);
+    float diffuse = max((ndl + v_shade.w) / (1.0 + v_shade.w), 0.0);
+    vec3 h = normalize(l + normalize(u_eye - v_world));
+    float spec = ndl > 0.0 ? v_shade.x * pow(max(dot(n, h), 0.0), v_shade.y) : 0.0;
+    // Sky above, warm floor bounce below: shapes read well even on their shadow side.
+    vec3 sky = mix(vec3(0.62, 0.56, 0.5), vec3(1.0, 1.0, 1.04), 0.5 + 0.5 * n.y);
+    vec3 lit = v_color.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
+             + spec * u_lightColor;
+    fragColor = vec4(mix(lit, v_color.rgb, v_shade.z), v_color.a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_box;  // from the centre; half size
+layout(location = 4) in float a_radius;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_box;
+out float v_radius;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_box = a_box;
+    v_radius = a_radius;
+    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_box;
+in float v_radius;
+uniform sampler2D u_tex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(u_tex, v_uv) * v_color;
+    if (v_radius > 0.0) {
+        vec2 q = abs(v_box.xy) - (v_box.zw - vec2(v_radius));
+        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+// Fine and coarse versions of the round meshes; a shape smaller than this fraction of its
+// distance gets the coarse one.
+constexpr float kCoarseBelow = 0.07f;
+constexpr int kFloatsPerInstance = 18;
+// Text textures not drawn for this many frames are dropped (a countdown makes a new one a second).
+constexpr std::uint64_t kTextKeepFrames = 90;
+
+void pushInstance(std::vector<float>& out, Vec3 p, Vec3 s, Quat q, Color c, const Shading& sh) {
+    const float v[kFloatsPerInstance] = {p.x, p.y, p.z,         s.x,          s.y,         s.z,
+                                         q.w, q.x, q.y,         q.z,          c.r,         c.g,
+                                         c.b, c.a, sh.specular, sh.shininess, sh.emissive, sh.wrap};
+    out.insert(out.end(), std::begin(v), std::end(v));
+}
+
+}  // namespace
+
+std::string shaderPrelude(GlFlavour flavour) {
+    return flavour == GlFlavour::Es30 ? "#version 300 es\nprecision highp float;\n"
+                                      : "#version 330 core\n";
+}
+
+namespace {
+
+GLuint compile(const Gl& gl, GLenum type, const std::string& prelude, const char* body,
+               const char* what) {
+    GLuint s = gl.CreateShader(type);
+    const std::string src = prelude + body;
+    const char* text = src.c_str();
+    gl.ShaderSource(s, 1, &text, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        gl.GetShaderInfoLog(s, sizeof info, nullptr, info);
+        gl.DeleteShader(s);
+        throw std::runtime_error(std::string("the ") + what + " shader does not compile: " + info);
+    }
+    return s;
+}
+
+GLuint link(const Gl& gl, const std::string& prelude, const char* vs, const char* fs,
+            const char* what) {
+    GLuint v = compile(gl, GL_VERTEX_SHADER, prelude, vs, what);
+    GLuint f = compile(gl, GL_FRAGMENT_SHADER, prelude, fs, what);
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        gl.GetProgramInfoLog(p, sizeof info, nullptr, info);
+        gl.DeleteProgram(p);
+        throw std::runtime_error(std::string("the ") + what + " shaders do not link: " + info);
+    }
+    return p;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Log& log, FontPaths fonts, GlFlavour flavour)
+    : log_(log), fonts_(log, std::move(fonts)) {
+    std::string missing;
+    if (!gl_.load(missing)) throw std::runtime_error("OpenGL lacks " + missing);
+    const std::string prelude = shaderPrelude(flavour);
+    shapeProgram_ = link(gl_, prelude, kShapeVertex, kShapeFragment, "shape");
+    uiProgram_ = link(gl_, prelude, kUiVertex, kUiFragment, "UI");
+    uViewProj_ = gl_.GetUniformLocation(shapeProgram_, "u_viewProj");
+    uEye_ = gl_.GetUniformLocation(shapeProgram_, "u_eye");
+    uLightDir_ = gl_.GetUniformLocation(shapeProgram_, "u_lightDir");
+    uLightColor_ = gl_.GetUniformLocation(shapeProgram_, "u_lightColor");
+    uAmbient_ = gl_.GetUniformLocation(shapeProgram_, "u_ambient");
+    uUiProj_ = gl_.GetUniformLocation(uiProgram_, "u_proj");
+    uUiTex_ = gl_.GetUniformLocation(uiProgram_, "u_tex");
+
+    gl_.GenBuffers(1, &instanceVbo_);
+    for (int k = 0; k < kMeshes; ++k) makeMesh(meshes_[k], k);
+
+    gl_.GenVertexArrays(1, &uiVao_);
+    gl_.GenBuffers(1, &uiVbo_);
+    gl_.BindVertexArray(uiVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    auto at = [](std::size_t floats) {
+        return reinterpret_cast<const void*>(floats * sizeof(float));
+    };
+    const GLint sizes[5] = {2, 2, 4, 4, 1};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        gl_.EnableVertexAttribArray(i);
+        gl_.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, at(offset));
+        offset += static_cast<std::size_t>(sizes[i]);
+    }
+    gl_.BindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    gl_.GenTextures(1, &white_);
+    gl_.BindTexture(GL_TEXTURE_2D, white_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    pictures_.resize(kPictureCount);
+    pictureTried_.assign(kPictureCount, false);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, t] : textCache_) gl_.DeleteTextures(1, &t.id);
+    for (auto& t : pictures_)
+        if (t.id) gl_.DeleteTextures(1, &t.id);
+    gl_.DeleteTextures(1, &white_);
+    for (auto& m : meshes_) {
+        gl_.DeleteBuffers(1, &m.vbo);
+        gl_.DeleteBuffers(1, &m.ibo);
+        gl_.DeleteVertexArrays(1, &m.vao);
+    }
+    gl_.DeleteBuffers(1, &instanceVbo_);
+    gl_.DeleteBuffers(1, &uiVbo_);
+    gl_.DeleteVertexArrays(1, &uiVao_);
+    gl_.DeleteProgram(shapeProgram_);
+    gl_.DeleteProgram(uiProgram_);
+}
+
+void GlRenderer::makeMesh(MeshBuffers& m, int kind) {
+    const Mesh mesh = kind == kBox            ? unitBox()
+                      : kind == kSphere       ? unitSphere(10, 16)
+                      : kind == kSphereCoarse ? unitSphere(5, 8)
+                      : kind == kCylinder     ? unitCylinder(16)
+                                              : unitCylinder(8);
+    gl_.GenVertexArrays(1, &m.vao);
+    gl_.GenBuffers(1, &m.vbo);
+    gl_.GenBuffers(1, &m.ibo);
+    gl_.BindVertexArray(m.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                   mesh.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+                   mesh.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    for (GLuint i = 2; i <= 6; ++i) {
+        gl_.EnableVertexAttribArray(i);
+        gl_.VertexAttribDivisor(i, 1);
+    }
+    gl_.BindVertexArray(0);
+}
+
+void GlRenderer::submit(const DrawList& list) {
+    ++frame_;
+    stats_ = {};
+    gl_.Viewport(0, 0, list.width, list.height);
+    const Color bg = list.view.background;
+    gl_.ClearColor(bg.r, bg.g, bg.b, 1);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (list.view.hasCamera && !list.shapes.empty()) drawShapes(list);
+    drawUi(list);
+    if (frame_ % 30 == 0) evictTextures();
+}
+
+void GlRenderer::drawShapes(const DrawList& list) {
+    const SceneView& v = list.view;
+    // Opaque shapes front to back (what is hidden costs little), see-through ones back to
+    // front (so they blend right); each side in runs of one mesh, drawn instanced.
+    order_.clear();
+    for (std::size_t i = 0; i < list.shapes.size(); ++i) {
+        const Vec3 d = list.shapes[i].position - v.eye;
+        order_.push_back({d.dot(d), static_cast<std::uint32_t>(i)});
+    }
+    std::sort(order_.begin(), order_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& side : runs_)
+        for (auto& r : side) r.clear();
+    auto emit = [&](int side, const ShapeDraw& d, float dist2) {
+        auto& run = runs_[side];
+        const Vec3 e = d.extents;
+        // Small on screen: the coarse mesh looks the same and costs a third.
+        const float size = std::max({std::abs(e.x), std::abs(e.y), std::abs(e.z)});
+        const bool coarse = size * size < kCoarseBelow * kCoarseBelow * dist2;
+        const int sphere = coarse ? kSphereCoarse : kSphere;
+        const int cylinder = coarse ? kCylinderCoarse : kCylinder;
+        switch (d.kind) {
+            case ShapeKind::Box:
+                pushInstance(run[kBox], d.position, e, d.rotation, d.color, d.shading);
+                break;
+            case ShapeKind::Sphere:
+                pushInstance(run[sphere], d.position, e, d.rotation, d.color, d.shading);
+                break;
+            case ShapeKind::Cylinder:
+                pushInstance(run[cylinder], d.position, e, d.rotation, d.color, d.shading);
+                break;
+            case ShapeKind::Capsule: {
+                // A cylinder between two spheres, so the ends stay round whatever the
+                // proportions.
+                const float r = std::min(std::abs(e.x), std::abs(e.z)) * 0.5f;
+                const float body = std::max(std::abs(e.y) - 2 * r, 0.f);
+                const Vec3 up = d.rotation.rotate({0, body * 0.5f, 0});
+                pushInstance(run[cylinder], d.position, {e.x, body, e.z}, d.rotation, d.color,
+                             d.shading);
+                for (Vec3 end : {d.position + up, d.position - up})
+                    pushInstance(run[sphere], end, {e.x, 2 * r, e.z}, d.rotation, d.color,
+                                 d.shading);
+                break;
+            }
+        }
+    };
+    for (const auto& [dist2, i] : order_)
+        if (list.shapes[i].color.a >= 0.999f) emit(0, list.shapes[i], dist2);
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+        if (list.shapes[it->second].color.a < 0.999f) emit(1, list.shapes[it->second], it->first);
+
+    instances_.clear();
+    std::size_t offsets[2][kMeshes];
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < kMeshes; ++k) {
+            offsets[side][k] = instances_.size();
+            instances_.insert(instances_.end(), runs_[side][k].begin(), runs_[side][k].end());
+        }
+
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = instances_.size() * sizeof(float);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+                       GL_STREAM_DRAW);
+    } else {
+        // Orphan last frame's copy so the driver need not wait for it.
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+                       GL_STREAM_DRAW);
+    }
+    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+    const float aspect = list.height > 0 ? float(list.width) / float(list.height) : 1.f;
+    const Mat4 viewProj =
+        perspective(v.fieldOfView, aspect, v.nearPlane, v.farPlane) * viewMatrix(v.eye, v.rotation);
+    gl_.UseProgram(shapeProgram_);
+    gl_.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
+    const float eye[3] = {v.eye.x, v.eye.y, v.eye.z};
+    const float dir[3] = {v.lightDirection.x, v.lightDirection.y, v.lightDirection.z};
+    const float col[3] = {v.lightColor.r, v.lightColor.g, v.lightColor.b};
+    gl_.Uniform3fv(uEye_, 1, eye);
+    gl_.Uniform3fv(uLightDir_, 1, dir);
+    gl_.Uniform3fv(uLightColor_, 1, col);
+    gl_.Uniform1f(uAmbient_, v.ambient);
+
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+    // Our view flips Z (the scenes look along +Z), which mirrors the winding on screen.
+    gl_.FrontFace(GL_CW);
+    const auto stride = static_cast<GLsizei>(kFloatsPerInstance * sizeof(float));
+    const GLint sizes[5] = {3, 3, 4, 4, 4};
+    for (int s = 0; s < 2; ++s) {
+        if (s == 1) {
+            gl_.Enable(GL_BLEND);
+            gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                  GL_ONE_MINUS_SRC_ALPHA);
+            gl_.DepthMask(GL_FALSE);
+        }
+        for (int k = 0; k < kMeshes; ++k) {
+            const auto count = static_cast<GLsizei>(runs_[s][k].size() / kFloatsPerInstance);
+            if (count == 0) continue;
+            gl_.BindVertexArray(meshes_[k].vao);
+            gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            std::size_t off = offsets[s][k] * sizeof(float);
+            for (GLuint a = 0; a < 5; ++a) {
+                gl_.VertexAttribPointer(a + 2, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                        reinterpret_cast<const void*>(off));
+                off += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+            }
+            gl_.DrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount, GL_UNSIGNED_SHORT,
+                                      nullptr, count);
+            ++stats_.drawCalls;
+            stats_.instances += count;
+        }
+    }
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.BindVertexArray(0);
+}
+
+// --- UI ------------------------------------------------------------------------------------
+
+void GlRenderer::quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c,
+                      float radius) {
+    const float hx = r.w * 0.5f, hy = r.h * 0.5f;
+    radius = std::min({radius, hx, hy});
+    auto vert = [&](float x, float y, float u, float v) {
+        return UiVertex{r.x + x, r.y + y, u, v, c.r, c.g, c.b, c.a, x - hx, y - hy, hx, hy, radius};
+    };
+    const UiVertex a = vert(0, 0, u0, v0), b = vert(r.w, 0, u1, v0), d = vert(r.w, r.h, u1, v1),
+                   e = vert(0, r.h, u0, v1);
+    uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+    ++stats_.uiQuads;
+}
+
+void GlRenderer::flushUi(GLuint texture) {
+    if (uiVertices_.empty()) return;
+    gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const std::size_t bytes = uiVertices_.size() * sizeof(UiVertex);
+    if (bytes > uiCapacity_) {
+        uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr,
+                       GL_STREAM_DRAW);
+    }
+    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices_.data());
+    gl_.BindTexture(GL_TEXTURE_2D, texture);
+    gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    ++stats_.drawCalls;
+    uiVertices_.clear();
+}
+
+void GlRenderer::drawUi(const DrawList& list) {
+    if (list.ui.empty()) return;
+    gl_.UseProgram(uiProgram_);
+    const Mat4 proj = pixelOrtho(float(list.width), float(list.height));
+    gl_.UniformMatrix4fv(uUiProj_, 1, GL_FALSE, proj.m.data());
+    gl_.Uniform1i(uUiTex_, 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindVertexArray(uiVao_);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Plain rectangles batch together; each text or picture is its own texture.
+    GLuint bound = white_;
+    PixelRect clip{};
+    auto setClip = [&](const PixelRect& c) {
+        if (c == clip) return;
+        flushUi(bound);
+        clip = c;
+        if (c.w > 0) {
+            gl_.Enable(GL_SCISSOR_TEST);
+            gl_.Scissor(static_cast<GLint>(std::floor(c.x)),
+                        static_cast<GLint>(std::floor(float(list.height) - c.y - c.h)),
+                        static_cast<GLsizei>(std::ceil(c.w)), static_cast<GLsizei>(std::ceil(c.h)));
+        } else {
+            gl_.Disable(GL_SCISSOR_TEST);
+        }
+    };
+    for (const UiDraw& d : list.ui) {
+        setClip(d.clip);
+        GLuint want = white_;
+        const Texture* t = nullptr;
+        if (d.kind == UiKind::Text) {
+            t = textTexture(d);
+            if (!t) continue;
+            want = t->id;
+        } else if (d.kind == UiKind::Picture) {
+            t = pictureTexture(d.picture);
+            if (t) want = t->id;
+        }
+        if (want != bound) {
+            flushUi(bound);
+            bound = want;
+        }
+        if (d.kind == UiKind::Rect || !t) {
+            quad(d.rect, 0, 0, 1, 1, d.color, d.radius);
+        } else if (d.kind == UiKind::Picture) {
+            // Fit inside the rectangle, keeping the picture's shape.
+            const float s = std::min(d.rect.w / float(t->width), d.rect.h / float(t->height));
+            const float w = float(t->width) * s, h = float(t->height) * s;
+            quad({d.rect.x + (d.rect.w - w) / 2, d.rect.y + (d.rect.h - h) / 2, w, h}, 0, 0, 1, 1,
+                 d.color, 0);
+        } else {
+            const float w = float(t->width), h = float(t->height);
+            float x = d.rect.x + (d.rect.w - w) / 2;
+            if (d.align == TextAlign::Left) x = d.rect.x;
+            if (d.align == TextAlign::Right) x = d.rect.x + d.rect.w - w;
+            const float y = d.rect.y + (d.rect.h - h) / 2;
+            quad({std::round(x), std::round(y), w, h}, 0, 0, 1, 1, d.color, 0);
+        }
+    }
+    flushUi(bound);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Disable(GL_BLEND);
+    gl_.BindVertexArray(0);
+}
+
+GlRenderer::Texture GlRenderer::upload(const Bitmap& b, bool mipmaps) {
+    Texture t;
+    t.width = b.width;
+    t.height = b.height;
+    gl_.GenTextures(1, &t.id);
+    gl_.BindTexture(GL_TEXTURE_2D, t.id);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.width, b.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   b.rgba.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        gl_.GenerateMipmap(GL_TEXTURE_2D);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return t;
+}
+
+const GlRenderer::Texture* GlRenderer::textTexture(const UiDraw& d) {
+    if (d.text.empty() || !fonts_.hasText()) return nullptr;
+    const int pixels = std::max(1, static_cast<int>(std::lround(d.fontPixels)));
+    const int wrap = static_cast<int>(std::floor(d.rect.w));
+    std::string key = d.text;
+    key += '\x1f';
+    key += std::to_string(pixels);
+    key += '\x1f';
+    key += std::to_string(wrap);
+    key += static_cast<char>('0' + static_cast<int>(d.align));
+    auto it = textCache_.find(key);
+    if (it == textCache_.end()) {
+        Bitmap b;
+        if (!fonts_.renderText(d.text, pixels, wrap, d.align, b)) return nullptr;
+        it = textCache_.emplace(std::move(key), upload(b, false)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+const GlRenderer::Texture* GlRenderer::pictureTexture(int index) {
+    if (index < 0 || index >= kPictureCount) return nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    if (!pictureTried_[i]) {
+        pictureTried_[i] = true;
+        Bitmap b;
+        if (fonts_.renderPicture(index, b)) pictures_[i] = upload(b, true);
+    }
+    return pictures_[i].id ? &pictures_[i] : nullptr;
+}
+
+void GlRenderer::evictTextures() {
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+            gl_.DeleteTextures(1, &it->second.id);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::readPixels(int width, int height, std::vector<std::uint8_t>& rgb) {
+    const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> rgba(w * h * 4);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadBuffer(GL_BACK);
+    gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    rgb.resize(w * h * 3);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* src = rgba.data() + (h - 1 - y) * w * 4;  // GL's rows go up
+        std::uint8_t* dst = rgb.data() + y * w * 3;
+        for (std::size_t x = 0; x < w; ++x) {
+            dst[x * 3] = src[x * 4];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+}
+
+}  // namespace aisle::sdl

@@ -1,0 +1,58 @@
+#pragma once
+// SDL's mouse, touch, key and window events into the engine's Input. The mouse is pointer 0;
+// touch is one pointer (id 1): the first finger down drives it until it lifts, and further
+// fingers meanwhile are ignored, so a second finger never takes over a drag. Keys go by the
+// Input's names, by their place on the keyboard (WASD stays WASD on any layout); Escape and
+// the Android back key are both "escape". A window that loses focus, is minimised or hidden
+// pauses the game through "applicationPause" (app_events.h), sent once per change.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace aisle {
+class Engine;
+class Input;
+}  // namespace aisle
+
+namespace aisle::sdl {
+
+// The Input's name for an SDL scancode, empty for keys the game does not use.
+std::string_view keyNameForScancode(int scancode);
+
+inline constexpr int kMousePointer = 0;
+inline constexpr int kTouchPointer = 1;
+
+class SdlInput {
+  public:
+    SdlInput(Engine& engine, SDL_Window* window);
+    // One SDL event, as it arrives; queued for the next frame.
+    void handle(const SDL_Event& event);
+    // Just before each engine frame: delivers a change of focus.
+    void beforeFrame();
+    bool minimised() const { return minimised_; }
+
+  private:
+    Vec2 fromWindow(float x, float y) const;  // window units, top-left origin
+    Vec2 fromTouch(float x, float y) const;   // 0..1 of the window
+    void setAway(bool away);
+    void releaseEverything();
+
+    Engine& engine_;
+    SDL_Window* window_;
+    Input* input_;
+    std::optional<std::int64_t> finger_;  // the finger driving the touch pointer
+    Vec2 fingerAt_;
+    bool mouseDown_ = false;
+    Vec2 mouseAt_;
+    bool away_ = false;      // what the game was last told
+    bool wantAway_ = false;  // what the window says now
+    bool focused_ = true, minimised_ = false, hidden_ = false, background_ = false;
+    std::uint8_t heldKeys_[512] = {};
+};
+
+}  // namespace aisle::sdl

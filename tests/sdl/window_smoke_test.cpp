@@ -1,0 +1,80 @@
+// The real executable in a real window under Xvfb: it opens, runs the game for two seconds of
+// game time, saves a screenshot and quits; the picture is the game, not an empty window.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+
+extern char** environ;
+
+namespace aisle::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        if (::access((fs::path(dirs.substr(at, end - at)) / program).c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Runs a program with arguments as given (no shell), returning its exit status.
+int run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WindowSmoke, TheGameOpensAWindowAndItsScreenshotIsNotBlank) {
+    if (!onPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run not found: install the Debian package xvfb for the window test";
+    char pattern[] = "/tmp/aisle-window-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string shot = (dir / "shot.png").string();
+    // Third-party libraries (X11, Mesa) keep a few allocations to the end: not ours to report.
+    ::setenv("LSAN_OPTIONS", "suppressions=" AISLE_LSAN_SUPPRESSIONS, 1);
+    const int status =
+        run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", AISLE_SERVICE_EXE, "--data-dir",
+             (dir / "data").string(), "--screenshot", shot, "--at", "2", "--quiet"});
+    EXPECT_EQ(status, 0);
+    pngcheck::Image img;
+    std::string why;
+    ASSERT_TRUE(pngcheck::readPng(shot, img, why)) << why;
+    EXPECT_EQ(img.width, 1280);
+    EXPECT_EQ(img.height, 720);
+    // Not blank: many colours (text edges, panels), none of them nearly everywhere.
+    std::map<std::uint32_t, std::size_t> colours;
+    for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+        ++colours[std::uint32_t(img.rgb[i]) << 16 | std::uint32_t(img.rgb[i + 1]) << 8 |
+                  img.rgb[i + 2]];
+    std::size_t most = 0;
+    for (const auto& [c, n] : colours) most = std::max(most, n);
+    EXPECT_GT(colours.size(), 16u);
+    EXPECT_LT(double(most) / (double(img.rgb.size()) / 3), 0.9);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace aisle::sdl
