@@ -20,6 +20,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::ExistingFile);
     cli.add_option("--start-scene", o.startScene, "Start in this scene instead of the splash");
     cli.add_flag("--quiet", o.quiet, "Print only errors");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Play the whole game by itself and tell what happens (exit 0 when all went well)")
+        ->excludes("--scenario");
     auto* shot = cli.add_option("--screenshot", o.screenshotPath,
                                 "Save the window as a PNG FILE (at --at seconds), then quit");
     shot->excludes("--headless");

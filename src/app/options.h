@@ -17,6 +17,7 @@ struct Options {
     std::string ads;  // "always" | "never": whether ads are there to show; empty: the default
     std::string scenario;
     std::string startScene;
+    bool autoplay = false;  // play the whole game by itself, telling its story
     bool quiet = false;
     // The window: save it as PNG at this game time, then end the run.
     std::string screenshotPath;
