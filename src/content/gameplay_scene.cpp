@@ -11,6 +11,7 @@
 #include "flow/hide_after.h"
 #include "flow/ingamelevel.h"
 #include "flow/keys.h"
+#include "flow/pause_keys.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
@@ -408,6 +409,7 @@ float countdownSeconds(int level) {
 void buildGamePlay(Engine& e) {
     SceneObject& root = e.createObject(std::string(scenes::GamePlay));
     auto& control = root.add<Ingamelevel>();
+    root.add<PauseKeys>().level = control.refAs<Ingamelevel>();
     buildShell(e, root);
 
     SceneObject& sun = e.createObject("Light", &root);

@@ -2,6 +2,7 @@
 
 #include "flow/count_down_timer.h"
 #include "flow/ingamelevel.h"
+#include "flow/pause_keys.h"
 #include "platform/engine.h"
 
 namespace aisle {
@@ -9,6 +10,7 @@ namespace aisle {
 void registerFlowTypes(Engine& engine) {
     engine.registerType<Ingamelevel>("Ingamelevel");
     engine.registerType<CountDownTimer>("CountDownTimer");
+    engine.registerType<PauseKeys>("PauseKeys");
 }
 
 }  // namespace aisle
