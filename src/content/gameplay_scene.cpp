@@ -187,8 +187,8 @@ std::string foodWord(Food f) {
 // A hint at the bottom of the screen that goes away by itself.
 SceneObject& hint(SceneObject& canvasObject, std::string name, const std::string& text, Color c,
                   double seconds, bool shown = false) {
-    SceneObject& box = panel(canvasObject, std::move(name), at::bottom, {0, 150}, {900, 76}, c);
-    label(box, "Text", text, at::centre, {0, 0}, {880, 70}, 30);
+    SceneObject& box = panel(canvasObject, std::move(name), at::bottom, {0, 240}, {820, 76}, c);
+    label(box, "Text", text, at::centre, {0, 0}, {800, 70}, 28);
     box.add<HideAfter>(seconds);
     box.setActive(shown);
     return box;
@@ -226,7 +226,7 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
 
     // The six items in a tray along the bottom; each follows the finger while dragged.
     SceneObject& tray =
-        panel(p, "Tray", at::bottom, {0, 130}, {1180, 180}, {0.93f, 0.88f, 0.78f, 1});
+        panel(p, "Tray", at::bottom, {0, 115}, {1180, 180}, {0.93f, 0.88f, 0.78f, 1});
     tray.get<Image>()->raycastTarget = false;
     auto& dragging = p.add<Dragging>();
     struct Item {
@@ -378,8 +378,8 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     bag.setActive(false);
     fields["Bag"] = &bag;
     // Hidden at the first passenger's touch.
-    label(ui, "Order", "Take the order of the passenger with the marker", at::bottom, {0, 60},
-          {900, 40}, 26, palette::navy);
+    label(ui, "Order", "Take the order of the passenger with the marker", at::bottom, {0, 40},
+          {760, 40}, 26, palette::navy);
 
     SceneObject* secondTrolley = n >= 2 ? plane.child("Trolley2") : nullptr;
     for (int k = 1; k <= n; ++k) {
@@ -431,7 +431,12 @@ void buildGamePlay(Engine& e) {
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition({0, 2.2f, cabin::kPlayerStartZ - 3});
     camera.add<Camera>();
-    camera.add<FollowCamera>().target = player.ref();
+    auto& follow = camera.add<FollowCamera>();
+    follow.target = player.ref();
+    // High and a little further back, so the aisle ahead is in view over the attendant.
+    follow.distance = 3.4f;
+    follow.height = 3.1f;
+    follow.lookHeight = 1.0f;
 
     // Shared on-screen controls: element 0 the pause button, 1 and 2 the movement stick.
     SceneObject& hud = canvas(e, "HUD", 2, &root);
@@ -439,9 +444,9 @@ void buildGamePlay(Engine& e) {
         button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy);
     pauseButton.onClick.add(control, "pause");
     SceneObject& stick =
-        panel(hud, "Stick", at::bottomLeft, {150, 150}, {200, 200}, {1, 1, 1, 0.25f});
+        panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.25f});
     SceneObject& knob =
-        panel(hud, "StickKnob", at::bottomLeft, {150, 150}, {90, 90}, {1, 1, 1, 0.6f});
+        panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.6f});
     stick.get<Image>()->raycastTarget = false;
     knob.get<Image>()->raycastTarget = false;
     shared.uiButtons = {pauseButton.object().ref(), stick.ref(), knob.ref()};

@@ -25,9 +25,9 @@ namespace {
 SceneObject& backdrop(SceneObject& canvasObject, const std::string& title,
                       const std::string& line) {
     SceneObject& bg = cover(canvasObject, "Background", palette::sky);
-    panel(bg, "Band", at::top, {0, -150}, {1280, 300}, palette::navy);
-    label(bg, "Title", title, at::top, {0, -110}, {1100, 100}, 72, palette::cream);
-    label(bg, "Subtitle", line, at::top, {0, -200}, {1100, 50}, 30, palette::white);
+    panel(bg, "Band", at::top, {0, 0}, {1280, 260}, palette::navy);
+    label(bg, "Title", title, at::top, {0, -40}, {1100, 100}, 72, palette::cream);
+    label(bg, "Subtitle", line, at::top, {0, -150}, {1100, 50}, 30, palette::white);
     return bg;
 }
 
@@ -80,16 +80,17 @@ void buildMainMenu(Engine& e) {
     title->add<Animator>().setEnabled(false);
     title->add<OnEnabledWait>();
 
-    button(ui, "Play", "Play", at::centre, {0, 20}, {360, 100}).onClick.add(menu, "levelselection");
-    button(ui, "OptionsButton", "Options", at::centre, {0, -110}, {300, 80}, palette::navy)
+    button(ui, "Play", "Play", at::centre, {0, -10}, {360, 100})
+        .onClick.add(menu, "levelselection");
+    button(ui, "OptionsButton", "Options", at::centre, {0, -120}, {300, 80}, palette::navy)
         .onClick.add(menu, "Options");
     button(ui, "ExitButton", "Exit", at::centre, {0, -220}, {300, 80}, palette::navy)
         .onClick.add(menu, "exit");
-    button(ui, "PrivacyButton", "Privacy", at::bottomLeft, {120, 60}, {200, 64}, palette::navy)
+    button(ui, "PrivacyButton", "Privacy", at::bottomLeft, {40, 24}, {200, 64}, palette::navy)
         .onClick.add(menu, "Btnprivacypolicy");
-    button(ui, "RateUs", "Rate us", at::bottomRight, {-120, 60}, {200, 64}, palette::navy)
+    button(ui, "RateUs", "Rate us", at::bottomRight, {-40, 24}, {200, 64}, palette::navy)
         .onClick.add(menu, "RateUsButton");
-    button(ui, "MoreGames", "More games", at::bottomRight, {-340, 60}, {220, 64}, palette::navy)
+    button(ui, "MoreGames", "More games", at::bottomRight, {-260, 24}, {220, 64}, palette::navy)
         .onClick.add(menu, "Moregameslink");
 
     // Options: sound on and off with their markers, and two of the maker's other games.
@@ -104,9 +105,9 @@ void buildMainMenu(Engine& e) {
     Text& off =
         label(box, "SoundOfff", "Sound is off", at::centre, {0, 0}, {400, 44}, 30, palette::bad);
     off.object().setActive(false);
-    button(box, "Game1", "Galley Rush", at::centre, {-140, -90}, {240, 70}, palette::navy)
+    button(box, "Game1", "Galley Rush", at::centre, {-140, -50}, {240, 70}, palette::navy)
         .onClick.add(menu, "Game1");
-    button(box, "Game2", "Boarding Call", at::centre, {140, -90}, {240, 70}, palette::navy)
+    button(box, "Game2", "Boarding Call", at::centre, {140, -50}, {240, 70}, palette::navy)
         .onClick.add(menu, "Game2");
     button(box, "Back", "Back", at::bottom, {0, 60}, {200, 70}).onClick.add(menu, "back");
 
@@ -122,7 +123,7 @@ void buildMainMenu(Engine& e) {
     label(privacyBox, "Notice",
           "We keep your progress on this device. Ads and anonymous game statistics help us "
           "keep the game free.",
-          at::centre, {0, 40}, {680, 140}, 26, palette::ink);
+          at::centre, {0, 20}, {680, 140}, 26, palette::ink);
     button(privacyBox, "ReadPolicy", "Read the policy", at::bottom, {-160, 70}, {280, 76},
            palette::navy)
         .onClick.add(menu, "privacypolicy");
@@ -144,8 +145,8 @@ void buildLevelSelection(Engine& e) {
     auto& level = root.add<Level>();
     SceneObject& ui = canvas(e, "Canvas", 0, &root);
     SceneObject& bg = cover(ui, "Background", palette::sky);
-    panel(bg, "Band", at::top, {0, -70}, {1280, 140}, palette::navy);
-    label(bg, "Title", "Choose your flight", at::top, {0, -70}, {900, 90}, 56, palette::cream);
+    panel(bg, "Band", at::top, {0, 0}, {1280, 140}, palette::navy);
+    label(bg, "Title", "Choose your flight", at::top, {0, -25}, {900, 90}, 56, palette::cream);
 
     // Five flights a row, three rows; a locked flight carries a lock marker that offers the
     // rewarded unlock, so pressing a locked level asks for the ad.
@@ -164,12 +165,12 @@ void buildLevelSelection(Engine& e) {
         level.Locks[n - 1] = lock.object().ref();
     }
 
-    button(ui, "Back", "Back", at::bottomLeft, {130, 60}, {220, 72}, palette::navy)
+    button(ui, "Back", "Back", at::bottomLeft, {40, 30}, {220, 72}, palette::navy)
         .onClick.add(level, "back");
-    button(ui, "Home", "Menu", at::bottomLeft, {370, 60}, {220, 72}, palette::navy)
+    button(ui, "Home", "Menu", at::bottomLeft, {280, 30}, {220, 72}, palette::navy)
         .onClick.add(level, "Levelback");
     Button& howTo =
-        button(ui, "HowTo", "How to play", at::bottomRight, {-150, 60}, {260, 72}, palette::navy);
+        button(ui, "HowTo", "How to play", at::bottomRight, {-40, 30}, {260, 72}, palette::navy);
     SceneObject& help = popUp(ui, "PopUp", "How to play", {820, 460});
     SceneObject& helpBox = *help.child("Box");
     label(helpBox, "Steps",
