@@ -159,8 +159,10 @@ void buildLevelSelection(Engine& e) {
         level.LevelButtons[n - 1] = b.refAs<Button>();
         if (n == 1) continue;
         b.setInteractable(false);
-        Button& lock = button(ui, "Lock" + std::to_string(n), "Locked\nwatch an ad", at::centre,
+        Button& lock = button(ui, "Lock" + std::to_string(n),
+                              "Flight " + std::to_string(n) + "\nlocked: watch an ad", at::centre,
                               pos, {190, 120}, palette::locked);
+        lock.object().child("Caption")->get<Text>()->fontSize = 22;
         lock.onClick.add(level, "level_unlock", n);
         level.Locks[n - 1] = lock.object().ref();
     }
