@@ -146,8 +146,12 @@ std::vector<std::string> autoplayScript() {
         takeOrders(s, level);
         for (const auto& o : level.orders) {
             servePanel(s, o, o.food);
-            s.push_back("say " + q(std::string("  served ") + pictureOf(o.food) +
-                                   ", score {setting Score}"));
+            std::string line =
+                std::string("  served ") + pictureOf(o.food) + ", score {setting Score}";
+            if (o.last)
+                line += ", countdown at {text GamePlay/Level" + std::to_string(n) +
+                        "/Canvas/Timer/Time}";
+            s.push_back("say " + q(line));
             if (!o.last) s.push_back("wait 1.1");
         }
         s.push_back("wait-until scene GameComplete timeout 5");
