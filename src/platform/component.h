@@ -96,6 +96,7 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not
     bool removed_ = false;
+    bool retired_ = false;  // its destroy calls ran; never again, also not with its object
     std::vector<SlotId> sequences_;
 };
 

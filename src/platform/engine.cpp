@@ -234,6 +234,7 @@ void Engine::retire(Component& c) {
     }
     if (c.awoken_) c.onDestroy();
     c.removed_ = true;
+    c.retired_ = true;
 }
 
 void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
@@ -241,7 +242,7 @@ void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
     o.retired_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.removed_ && !c.awoken_) continue;
+        if (c.retired_ || (c.removed_ && !c.awoken_)) continue;
         c.removed_ = false;  // let its own onDestroy see itself whole
         retire(c);
     }

@@ -89,7 +89,10 @@ class Ref {
     explicit operator bool() const { return get() != nullptr; }
     SlotId id() const { return id_; }
     const SlotTable<Base>* table() const { return table_; }
-    friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
+    // Same slot of the same table: two engines' handles never compare equal.
+    friend bool operator==(const Ref& a, const Ref& b) {
+        return a.table_ == b.table_ && a.id_ == b.id_;
+    }
 
   private:
     const SlotTable<Base>* table_ = nullptr;

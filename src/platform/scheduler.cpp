@@ -11,6 +11,35 @@ namespace {
 constexpr double kSlack = 1e-9;
 }  // namespace
 
+void Scheduler::TimedQueue::push(const Timed& t) {
+    if (head_ == run_.size()) {
+        run_.clear();
+        head_ = 0;
+    }
+    if (run_.empty() || !later(run_.back(), t)) {
+        run_.push_back(t);
+    } else {
+        heap_.push_back(t);
+        std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+}
+
+Scheduler::Timed Scheduler::TimedQueue::pop() {
+    if (!fromRun()) {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        Timed t = heap_.back();
+        heap_.pop_back();
+        return t;
+    }
+    Timed t = run_[head_++];
+    // Drop the taken front once it is most of the run (amortised; the capacity stays).
+    if (head_ >= 64 && head_ * 2 >= run_.size()) {
+        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    return t;
+}
+
 void scheduleWait(Scheduler& s, SlotId slot, WaitKind kind, double seconds) {
     s.wait(slot, kind, seconds);
 }
@@ -27,6 +56,7 @@ void Scheduler::reserve(std::size_t calls, std::size_t tasks) {
     calls_.reserve(calls);
     waits_.reserve(tasks);
     nextFrame_.reserve(tasks);
+    nextFrameSwap_.reserve(tasks);
     endOfFrame_.reserve(tasks);
     swap_.reserve(tasks);
     tasks_.reserve(tasks);
@@ -34,22 +64,16 @@ void Scheduler::reserve(std::size_t calls, std::size_t tasks) {
 }
 
 void Scheduler::invoke(const Component& c, OpId op, double delay) {
-    calls_.push_back({time_.time + std::max(0.0, delay), seq_++, c.id_, op});
-    std::push_heap(calls_.begin(), calls_.end(), later);
+    calls_.push({time_.time + std::max(0.0, delay), seq_++, c.id_, op});
 }
 
 void Scheduler::cancel(const Component& c, OpId op) {
-    auto gone = [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); };
-    auto end = std::remove_if(calls_.begin(), calls_.end(), gone);
-    if (end != calls_.end()) {
-        calls_.erase(end, calls_.end());
-        std::make_heap(calls_.begin(), calls_.end(), later);
-    }
+    calls_.removeIf(
+        [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); });
 }
 
 bool Scheduler::isPending(const Component& c, OpId op) const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [&](const Timed& t) { return t.target == c.id_ && t.op == op; });
+    return calls_.anyOf([&](const Timed& t) { return t.target == c.id_ && t.op == op; });
 }
 
 SequenceId Scheduler::start(Component& owner, Task task) {
@@ -72,10 +96,12 @@ SequenceId Scheduler::start(Component& owner, Task task) {
     h.promise().scheduler = this;
     h.promise().slot = id;
     ++liveTasks_;
-    // Forget finished sequences of this owner so its list stays short.
+    // Forget finished sequences of this owner so its list stays short; only when the list
+    // reaches a power of two, so an owner running thousands stays linear, not quadratic.
     auto& mine = owner.sequences_;
-    mine.erase(std::remove_if(mine.begin(), mine.end(), [&](SlotId s) { return !slot(s); }),
-               mine.end());
+    if (mine.size() >= 4 && (mine.size() & (mine.size() - 1)) == 0)
+        mine.erase(std::remove_if(mine.begin(), mine.end(), [&](SlotId s) { return !slot(s); }),
+                   mine.end());
     mine.push_back(id);
     resume(id);
     return {id};
@@ -127,11 +153,10 @@ void Scheduler::wait(SlotId id, WaitKind kind, double seconds) {
     if (!t || t->killed) return;
     switch (kind) {
         case WaitKind::Seconds:
-            waits_.push_back({time_.time + std::max(0.0, seconds), seq_++, id, kNoOp});
-            std::push_heap(waits_.begin(), waits_.end(), later);
+            waits_.push({time_.time + std::max(0.0, seconds), seq_++, id, kNoOp});
             break;
         case WaitKind::NextFrame:
-            nextFrame_.push_back(id);
+            nextFrame_.push_back({id, time_.frameCount});
             break;
         case WaitKind::EndOfFrame:
             endOfFrame_.push_back(id);
@@ -143,26 +168,40 @@ void Scheduler::runFrameWaits() {
     // Only what was scheduled before this pass runs now; a zero wait made during the pass goes
     // to the next frame instead of spinning here.
     const std::uint64_t passSeq = seq_;
-    swap_.clear();
-    swap_.swap(nextFrame_);
-    for (SlotId id : swap_) resume(id);
-    swap_.clear();
+    // A next-frame wait made earlier in this frame (in start or update) waits for the next one.
+    nextFrameSwap_.clear();
+    nextFrameSwap_.swap(nextFrame_);
+    for (const FrameWait& w : nextFrameSwap_)
+        if (w.frame >= time_.frameCount) nextFrame_.push_back(w);
+    for (const FrameWait& w : nextFrameSwap_)
+        if (w.frame < time_.frameCount) resume(w.target);
+    nextFrameSwap_.clear();
 
+    // What the pass itself schedules can sort before older due entries (frame times add up to a
+    // hair under the second they aim at), so it is set aside rather than ending the pass.
     const double now = time_.time + kSlack;
-    while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < passSeq) {
-        std::pop_heap(calls_.begin(), calls_.end(), later);
-        Timed call = calls_.back();
-        calls_.pop_back();
+    while (!calls_.empty() && calls_.top().due <= now) {
+        Timed call = calls_.pop();
+        if (call.seq >= passSeq) {
+            madeThisPass_.push_back(call);
+            continue;
+        }
         Component* c = components_.resolve(call.target);
         if (!c || c->destroyed()) continue;  // dropped with its component
         c->call(call.op);
     }
-    while (!waits_.empty() && waits_.front().due <= now && waits_.front().seq < passSeq) {
-        std::pop_heap(waits_.begin(), waits_.end(), later);
-        SlotId id = waits_.back().target;
-        waits_.pop_back();
-        resume(id);
+    for (const Timed& t : madeThisPass_) calls_.push(t);
+    madeThisPass_.clear();
+    while (!waits_.empty() && waits_.top().due <= now) {
+        Timed wait = waits_.pop();
+        if (wait.seq >= passSeq) {
+            madeThisPass_.push_back(wait);
+            continue;
+        }
+        resume(wait.target);
     }
+    for (const Timed& t : madeThisPass_) waits_.push(t);
+    madeThisPass_.clear();
 }
 
 void Scheduler::runEndOfFrame() {

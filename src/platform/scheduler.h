@@ -1,6 +1,8 @@
 #pragma once
 // Delayed calls by operation name and the waits of timed sequences, all in scaled time.
-// Waiting costs nothing per frame: due entries sit in a heap and only the due ones are touched.
+// Waiting costs nothing per frame: entries sit in time order and only the due ones are touched.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,10 @@ private:
         SlotId target;  // component (calls) or task (waits)
         OpId op;
     };
+    struct FrameWait {
+        SlotId target;
+        std::uint64_t frame;  // the frame it was made in; resumes in a later one
+    };
     struct TaskSlot {
         Task::Handle handle{};
         Component* owner = nullptr;
@@ -60,18 +66,62 @@ private:
         TaskSlot& t = tasks_[id.index];
         return t.generation == id.generation && t.handle ? &t : nullptr;
     }
-    static bool later(const Timed& a, const Timed& b) {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
+    // A function object, not a function: the heap operations inline it.
+    struct Later {
+        bool operator()(const Timed& a, const Timed& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    static constexpr Later later{};
+    // Timed entries in (due, seq) order. Most arrive in due order (one delay used over and
+    // over), so those queue up in a sorted run taken from the front; only the rest pays for
+    // the heap.
+    class TimedQueue {
+    public:
+        void push(const Timed& t);
+        bool empty() const { return head_ == run_.size() && heap_.empty(); }
+        std::size_t size() const { return run_.size() - head_ + heap_.size(); }
+        const Timed& top() const { return fromRun() ? run_[head_] : heap_.front(); }
+        Timed pop();
+        template <class Pred>
+        void removeIf(Pred gone) {
+            if (empty()) return;
+            run_.erase(
+                std::remove_if(run_.begin() + static_cast<std::ptrdiff_t>(head_), run_.end(), gone),
+                run_.end());
+            auto end = std::remove_if(heap_.begin(), heap_.end(), gone);
+            if (end != heap_.end()) {
+                heap_.erase(end, heap_.end());
+                std::make_heap(heap_.begin(), heap_.end(), later);
+            }
+        }
+        template <class Pred>
+        bool anyOf(Pred match) const {
+            return std::any_of(run_.begin() + static_cast<std::ptrdiff_t>(head_), run_.end(),
+                               match) ||
+                   std::any_of(heap_.begin(), heap_.end(), match);
+        }
+        void reserve(std::size_t n) { run_.reserve(n); }
+
+    private:
+        bool fromRun() const {
+            return head_ < run_.size() && (heap_.empty() || !later(run_[head_], heap_.front()));
+        }
+        std::vector<Timed> run_;  // sorted; run_[head_] is the next
+        std::size_t head_ = 0;
+        std::vector<Timed> heap_;  // min-heap by (due, seq)
+    };
     void resume(SlotId slot);
     void finish(SlotId slot);
 
     const Time& time_;
     const SlotTable<Component>& components_;
     std::uint64_t seq_ = 0;
-    std::vector<Timed> calls_;  // min-heap by (due, seq)
-    std::vector<Timed> waits_;  // min-heap by (due, seq)
-    std::vector<SlotId> nextFrame_, endOfFrame_, swap_;
+    TimedQueue calls_;  // delayed calls
+    TimedQueue waits_;  // second-waits of sequences
+    std::vector<FrameWait> nextFrame_, nextFrameSwap_;
+    std::vector<SlotId> endOfFrame_, swap_;
+    std::vector<Timed> madeThisPass_;  // due already, but made while the pass ran
     std::vector<TaskSlot> tasks_;
     std::vector<std::uint32_t> freeTasks_;
     std::size_t liveTasks_ = 0;

@@ -28,7 +28,8 @@ bool isSafeHttpsUrl(std::string_view url) {
             return false;  // no user info, no brackets, nothing a launcher could misread
         }
     }
-    if (host.back() == ':' || host.find("..") != std::string_view::npos) return false;
+    if (host.front() == ':' || host.back() == ':' || host.find("..") != std::string_view::npos)
+        return false;  // a port needs a host name before it
     for (char c : rest) {
         auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u >= 0x7f || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' ||

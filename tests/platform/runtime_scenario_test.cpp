@@ -1,0 +1,181 @@
+// The scenario player in-process: parsing, outcomes, and what a failure reports. The real
+// executable runs the scenario files under CTest.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/scenario.h"
+#include "platform/engine.h"
+#include "platform/ui/text.h"
+#include "runtime_probe.h"
+
+namespace aisle {
+namespace {
+
+namespace fs = std::filesystem;
+using app::ScenarioError;
+using app::ScenarioPlayer;
+using app::StepOutcome;
+using app::StepRegistry;
+using rtest::kFrame;
+
+// Menu shows "Play", has a hidden panel, and goes to Game after one second.
+class GoLater : public Component {
+  public:
+    static void bind(Ops<GoLater>& ops) { ops.add("go", &GoLater::go); }
+    void go() { engine().loadScene("Game"); }
+
+  protected:
+    void start() override { invoke("go", 1); }
+};
+
+void registerScenes(Engine& e) {
+    e.registerScene("Menu", [](Engine& en) {
+        SceneObject& root = en.createObject("Menu");
+        root.add<GoLater>();
+        en.createObject("Title", &root).add<Text>("Play");
+        en.createObject("Panel", &root).setActive(false);
+    });
+    e.registerScene("Game", [](Engine& en) {
+        SceneObject& root = en.createObject("Game");
+        en.createObject("Title", &root).add<Text>("Go");
+    });
+}
+
+class ScenarioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "aisle-scenario-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        registerScenes(engine);
+        engine.startWith("Menu");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path write(const std::string& text) {
+        fs::path file = dir_ / "case.scn";
+        std::ofstream(file, std::ios::trunc) << text;
+        return file;
+    }
+    // As the headless runner does: poll before each frame until the scenario settles.
+    StepOutcome play(ScenarioPlayer& player) {
+        for (int i = 0; i < 6000; ++i) {
+            StepOutcome o = player.poll(engine);
+            if (o.kind != StepOutcome::Running) return o;
+            engine.frame(kFrame);
+        }
+        return StepOutcome::running();
+    }
+
+    fs::path dir_;
+    StepRegistry steps;
+    Engine engine;
+};
+
+TEST_F(ScenarioTest, PassingScenarioRunsEveryStep) {
+    ScenarioPlayer player(steps, write("# menu first\n"
+                                       "expect scene Menu\n"
+                                       "expect text Menu/Title \"Play\"\n"
+                                       "expect active Menu/Panel false\n"
+                                       "wait-until scene Game timeout 2\n"
+                                       "expect text */Title Go\n"
+                                       "wait 0.5\n"
+                                       "expect setting Coins 0\n"));
+    EXPECT_EQ(player.stepCount(), 7u);
+    EXPECT_EQ(play(player).kind, StepOutcome::Done);
+    EXPECT_EQ(engine.currentScene(), "Game");
+}
+
+struct FailCase {
+    const char* step;
+    const char* expected;
+    const char* seen;
+};
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.step;
+}
+
+class FailingStep : public ScenarioTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailingStep, ReportsTheStepWhatWasExpectedAndWhatWasSeen) {
+    const FailCase& p = GetParam();
+    fs::path file = write("wait 0.1\n# the one that fails:\n" + std::string(p.step) + "\nwait 1\n");
+    ScenarioPlayer player(steps, file);
+    StepOutcome out = play(player);
+    ASSERT_EQ(out.kind, StepOutcome::Failed);
+    EXPECT_EQ(out.expected, p.expected);
+    EXPECT_EQ(out.seen, p.seen);
+    EXPECT_EQ(player.currentStep(), file.string() + ":3: " + p.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, FailingStep,
+    ::testing::Values(
+        FailCase{"expect scene Game", "scene Game", "scene Menu"},
+        FailCase{"expect active Menu/Panel true", "Menu/Panel shown", "Menu/Panel hidden"},
+        FailCase{"expect active Menu/Nope false", "Menu/Nope hidden", "no object Menu/Nope"},
+        FailCase{"expect text Menu/Title \"Start game\"", "Menu/Title says \"Start game\"",
+                 "Menu/Title says \"Play\""},
+        FailCase{"expect text Menu \"Play\"", "Menu says \"Play\"", "Menu has no text label"},
+        FailCase{"expect setting Coins 3", "setting Coins = 3", "setting Coins = 0"},
+        FailCase{"expect log \"boom\"", "log line \"boom\"", "no log lines"},
+        FailCase{"wait-until text Menu/Title Stop timeout 0.5",
+                 "Menu/Title says \"Stop\" within 0.500000 s", "Menu/Title says \"Play\""}));
+
+TEST_F(ScenarioTest, BadFilesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bogus", "unknown step: bogus"},
+        {"wait soon", "not a number of seconds: soon"},
+        {"wait -1", "not a number of seconds: -1"},
+        {"wait", "usage: wait SECONDS"},
+        {"expect text Menu/Title \"Play", "unclosed double quote"},
+        {"expect active Menu maybe", "expected true or false, got: maybe"},
+        {"expect colour Menu red", "unknown condition: colour"},
+        {"expect setting Coins 1.5", "not an integer: 1.5"},
+        {"expect scene", "usage: scene NAME"},
+        {"wait-until scene Game timeout", "usage: scene NAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::path file = write(std::string("expect scene Menu\n\n") + c.line + "\n");
+        try {
+            ScenarioPlayer player(steps, file);
+            ADD_FAILURE() << "accepted";
+        } catch (const ScenarioError& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + ":3: " + c.message);
+        }
+    }
+    EXPECT_THROW(ScenarioPlayer(steps, dir_ / "missing.scn"), ScenarioError);
+}
+
+TEST(ScenarioWords, QuotesGroupAndEscapeHashStartsAComment) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"wait 1.5", {"wait", "1.5"}},
+        {"  expect\ttext  A/B \"two words\"  # note", {"expect", "text", "A/B", "two words"}},
+        {R"(expect text A "say \"hi\" \\o/")", {"expect", "text", "A", R"(say "hi" \o/)"}},
+        {R"(expect text A "")", {"expect", "text", "A", ""}},
+        {"expect text A \"# not a comment\"", {"expect", "text", "A", "# not a comment"}},
+        {"# only a comment", {}},
+        {"wait 1\r", {"wait", "1"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::splitWords(c.line), c.words) << c.line;
+}
+
+}  // namespace
+}  // namespace aisle

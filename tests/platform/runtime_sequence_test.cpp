@@ -1,0 +1,366 @@
+// Timed sequences: owned by their component, never resumed once the owner is gone, their frames
+// destroyed (locals' destructors run) when they stop. Run under ASan, a resume into a freed frame
+// or owner is a hard failure, not a flaky one.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "runtime_probe.h"
+
+namespace aisle {
+namespace {
+
+using rtest::FrameGuard;
+using rtest::Journal;
+using rtest::kFrame;
+using rtest::Owner;
+using rtest::runFrames;
+
+enum class Wait { Seconds, NextFrame, EndOfFrame };
+
+Task waitLoop(Journal* j, Wait wait, int* resumes) {
+    FrameGuard guard(j, "frame destroyed");
+    for (;;) {
+        switch (wait) {
+            case Wait::Seconds:
+                co_await waitSeconds(0.25);
+                break;
+            case Wait::NextFrame:
+                co_await nextFrame();
+                break;
+            case Wait::EndOfFrame:
+                co_await endOfFrame();
+                break;
+        }
+        ++*resumes;
+    }
+}
+
+// Level/Holder carries the owner; Other is a second scene to switch to.
+void buildLevel(Engine& e) {
+    SceneObject& root = e.createObject("Level");
+    e.createObject("Holder", &root).add<Owner>();
+}
+
+enum class Gone {
+    DestroyObject,
+    DestroyParent,
+    RemoveOwner,
+    Hide,
+    HideParent,
+    StopAll,
+    SceneSwitch
+};
+
+struct OwnerGoneCase {
+    const char* name;
+    Wait wait;
+    Gone gone;
+    bool immediate;  // stops at once; otherwise at the end-of-frame flush
+};
+
+void PrintTo(const OwnerGoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OwnerGone : public ::testing::TestWithParam<OwnerGoneCase> {};
+
+TEST_P(OwnerGone, SequenceIsNeverResumedAndItsFrameIsDestroyed) {
+    const OwnerGoneCase& p = GetParam();
+    Journal j;
+    int resumes = 0;
+    Engine e;
+    e.registerScene("Level", buildLevel);
+    e.registerScene("Other", [](Engine& en) { en.createObject("Other"); });
+    e.startWith("Level");
+    SceneObject& holder = *e.find("Holder");
+    Owner& owner = *holder.get<Owner>();
+    ASSERT_FALSE(owner.startSequence(waitLoop(&j, p.wait, &resumes)).null());
+    runFrames(e, 40);
+    ASSERT_GT(resumes, 0) << "the sequence should run while its owner lives";
+
+    switch (p.gone) {
+        case Gone::DestroyObject:
+            e.destroy(holder);
+            break;
+        case Gone::DestroyParent:
+            e.destroy(*e.find("Level"));
+            break;
+        case Gone::RemoveOwner:
+            owner.removeSelf();
+            break;
+        case Gone::Hide:
+            holder.setActive(false);
+            break;
+        case Gone::HideParent:
+            e.find("Level")->setActive(false);
+            break;
+        case Gone::StopAll:
+            owner.stopAllSequences();
+            break;
+        case Gone::SceneSwitch:
+            e.loadScene("Other");
+            break;
+    }
+    EXPECT_EQ(j.count("frame destroyed"), p.immediate ? 1 : 0);
+    e.frame(kFrame);  // the flush
+    EXPECT_EQ(j.count("frame destroyed"), 1);
+    EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+    const int atStop = resumes;
+    runFrames(e, 120);
+    EXPECT_EQ(resumes, atStop);
+    EXPECT_EQ(j.count("frame destroyed"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, OwnerGone,
+    ::testing::Values(
+        OwnerGoneCase{"SecondsDestroyObject", Wait::Seconds, Gone::DestroyObject, false},
+        OwnerGoneCase{"NextFrameDestroyObject", Wait::NextFrame, Gone::DestroyObject, false},
+        OwnerGoneCase{"EndOfFrameDestroyObject", Wait::EndOfFrame, Gone::DestroyObject, false},
+        OwnerGoneCase{"SecondsDestroyParent", Wait::Seconds, Gone::DestroyParent, false},
+        OwnerGoneCase{"NextFrameRemoveOwner", Wait::NextFrame, Gone::RemoveOwner, false},
+        OwnerGoneCase{"SecondsRemoveOwner", Wait::Seconds, Gone::RemoveOwner, false},
+        OwnerGoneCase{"SecondsHide", Wait::Seconds, Gone::Hide, true},
+        OwnerGoneCase{"EndOfFrameHideParent", Wait::EndOfFrame, Gone::HideParent, true},
+        OwnerGoneCase{"NextFrameStopAll", Wait::NextFrame, Gone::StopAll, true},
+        OwnerGoneCase{"SecondsSceneSwitch", Wait::Seconds, Gone::SceneSwitch, false},
+        OwnerGoneCase{"EndOfFrameSceneSwitch", Wait::EndOfFrame, Gone::SceneSwitch, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RuntimeSequence, EngineTeardownDestroysWaitingFrames) {
+    Journal j;
+    int resumes = 0;
+    {
+        Engine e;
+        Owner& owner = e.createObject("Holder").add<Owner>();
+        owner.startSequence(waitLoop(&j, Wait::Seconds, &resumes));
+        owner.startSequence(waitLoop(&j, Wait::NextFrame, &resumes));
+        runFrames(e, 3);
+        EXPECT_EQ(j.count("frame destroyed"), 0);
+    }
+    EXPECT_EQ(j.count("frame destroyed"), 2);
+}
+
+// Runs up to the first wait, hides or destroys its own object and tries to go on.
+Task actOnSelf(Journal* j, Ref<Component> self, bool destroy) {
+    FrameGuard guard(j, "frame destroyed");
+    co_await nextFrame();
+    j->add("acting");
+    if (Component* c = self.get()) {
+        if (destroy) {
+            c->engine().destroy(c->object());
+        } else {
+            c->object().setActive(false);
+        }
+    }
+    j->add("rest of the step");  // the step runs to its next wait, then the sequence is gone
+    co_await nextFrame();
+    j->add("resumed after acting");
+}
+
+TEST(RuntimeSequence, SequenceThatHidesOrDestroysItsOwnObjectEndsAtItsNextWait) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroy" : "hide");
+        Journal j;
+        Engine e;
+        Owner& owner = e.createObject("Holder").add<Owner>();
+        owner.startSequence(actOnSelf(&j, owner.ref(), destroy));
+        runFrames(e, 10);
+        EXPECT_EQ(j.lines,
+                  (std::vector<std::string>{"acting", "rest of the step", "frame destroyed"}));
+        EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+        EXPECT_EQ(e.find("Holder"), nullptr);
+    }
+}
+
+// A starts B; B stops A (or hides the object that owns both) while A is still on the stack,
+// waiting for B's first step to return.
+struct Pair {
+    Journal* j;
+    Ref<Component> owner;
+    SequenceId a;
+    bool hide = false;
+};
+
+Task childSeq(Pair* p) {
+    FrameGuard guard(p->j, "B frame destroyed");
+    p->j->add("B runs");
+    if (Component* c = p->owner.get()) {
+        if (p->hide) {
+            c->object().setActive(false);
+        } else {
+            c->stopSequence(p->a);
+        }
+    }
+    co_await nextFrame();
+    p->j->add("B resumed");
+}
+
+Task parentSeq(Pair* p) {
+    FrameGuard guard(p->j, "A frame destroyed");
+    co_await nextFrame();
+    if (Component* c = p->owner.get()) c->startSequence(childSeq(p));
+    p->j->add("A continues");
+    co_await nextFrame();
+    p->j->add("A resumed");
+}
+
+TEST(RuntimeSequence, StoppedWhileASequenceItStartedIsRunning) {
+    struct Case {
+        bool hide;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // B stops A: A's frame waits until A suspends; B carries on.
+        {false, {"B runs", "A continues", "A frame destroyed", "B resumed", "B frame destroyed"}},
+        // B hides their object: both stop, each at its own next wait.
+        {true, {"B runs", "B frame destroyed", "A continues", "A frame destroyed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hide ? "hide" : "stop");
+        Journal j;
+        Engine e;
+        Owner& owner = e.createObject("Holder").add<Owner>();
+        Pair p{&j, owner.ref(), {}, c.hide};
+        p.a = owner.startSequence(parentSeq(&p));
+        runFrames(e, 10);
+        EXPECT_EQ(j.lines, c.expected);
+        EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+    }
+}
+
+// Notes the frame and phase of every resume.
+Task timeline(Journal* j, Engine* e) {
+    auto at = [&](const char* what) {
+        j->add(std::string(what) + " " + std::to_string(e->time().frameCount));
+    };
+    at("begin");
+    co_await nextFrame();
+    at("next frame");
+    co_await endOfFrame();
+    at("end of frame");
+    co_await nextFrame();
+    at("next frame");
+    co_await waitSeconds(1);
+    at("one second");
+}
+
+class Starter : public Component {
+  public:
+    static constexpr unsigned kPhases = kUpdate | kLateUpdate;
+    Journal* j = nullptr;
+
+  protected:
+    void update() override {
+        j->add("update " + std::to_string(engine().time().frameCount));
+        if (engine().time().frameCount == 2) startSequence(timeline(j, &engine()));
+    }
+    void lateUpdate() override { j->add("late " + std::to_string(engine().time().frameCount)); }
+};
+
+TEST(RuntimeSequence, WaitsResumeInTheirFrameAndPhase) {
+    Journal j;
+    Engine e;
+    e.createObject("Holder").add<Starter>().j = &j;
+    runFrames(e, 70);
+    auto only = [&](std::uint64_t from, std::uint64_t to) {
+        std::vector<std::string> out;
+        for (const auto& l : j.lines) {
+            auto n = std::stoull(l.substr(l.rfind(' ') + 1));
+            if (n >= from && n <= to) out.push_back(l);
+        }
+        return out;
+    };
+    // Started during update of frame 2: one frame means frame 3, after its update; the end of
+    // frame is frame 3's end; a second later is 60 frames on at 60 Hz.
+    EXPECT_EQ(only(2, 4), (std::vector<std::string>{"update 2", "begin 2", "late 2", "update 3",
+                                                    "late 3", "next frame 3", "end of frame 3",
+                                                    "update 4", "late 4", "next frame 4"}));
+    EXPECT_EQ(j.count("one second 64"), 1) << ::testing::PrintToString(only(62, 66));
+}
+
+Task countFrames(int* frames, int* seconds) {
+    for (;;) {
+        co_await nextFrame();
+        ++*frames;
+        co_await waitSeconds(0.5);
+        ++*seconds;
+    }
+}
+
+Task countNextFrames(int* frames) {
+    for (;;) {
+        co_await nextFrame();
+        ++*frames;
+    }
+}
+
+Task countSeconds(int* seconds) {
+    for (;;) {
+        co_await waitSeconds(0.5);
+        ++*seconds;
+    }
+}
+
+TEST(RuntimeSequence, KeepsRunningWhileDisabledAndFreezesWithTimeScaleZero) {
+    Engine e;
+    Owner& owner = e.createObject("Holder").add<Owner>();
+    int frames = 0, seconds = 0;
+    owner.startSequence(countNextFrames(&frames));
+    owner.startSequence(countSeconds(&seconds));
+    owner.setEnabled(false);
+    runFrames(e, 61);  // one second of game time
+    EXPECT_EQ(frames, 61);
+    EXPECT_EQ(seconds, 2);
+
+    e.setTimeScale(0);
+    const std::uint64_t frameBefore = e.time().frameCount;
+    runFrames(e, 600);
+    EXPECT_EQ(seconds, 2) << "second-waits hold while time is frozen";
+    EXPECT_EQ(frames, 661) << "next-frame waits do not";
+    EXPECT_EQ(e.time().frameCount, frameBefore + 600);
+
+    e.setTimeScale(1);
+    runFrames(e, 31);
+    EXPECT_EQ(seconds, 3);
+}
+
+Task waitFor(Journal* j, double seconds) {
+    FrameGuard guard(j, "frame destroyed");
+    co_await waitSeconds(seconds);
+}
+
+TEST(RuntimeSequence, OneOwnerWithManySequencesStopsEveryLiveOne) {
+    Journal j;
+    Engine e;
+    Owner& owner = e.createObject("Holder").add<Owner>();
+    // Half finish within the first second, half are still waiting when the owner stops them.
+    for (int i = 0; i < 1000; ++i) owner.startSequence(waitFor(&j, i % 2 ? 0.5 : 100));
+    runFrames(e, 61);
+    EXPECT_EQ(j.count("frame destroyed"), 500);
+    for (int i = 0; i < 300; ++i) owner.startSequence(waitFor(&j, 100));
+    EXPECT_EQ(e.scheduler().runningSequences(), 800u);
+    owner.stopAllSequences();
+    EXPECT_EQ(j.count("frame destroyed"), 1300);
+    EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+}
+
+TEST(RuntimeSequence, StartOnAHiddenObjectRunsNothing) {
+    Engine e;
+    SceneObject& o = e.createObject("Holder");
+    Owner& owner = o.add<Owner>();
+    o.setActive(false);
+    int frames = 0, seconds = 0;
+    EXPECT_TRUE(owner.startSequence(countFrames(&frames, &seconds)).null());
+    o.setActive(true);
+    runFrames(e, 5);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+}
+
+}  // namespace
+}  // namespace aisle
