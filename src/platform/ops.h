@@ -4,6 +4,7 @@
 // UI events bound in a scene.
 #include <any>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,30 +69,88 @@ private:
     Value v_;
 };
 
-// Interned operation names: one table per engine.
+// Interned operation names: one table per engine. Messages are sent by literal name every
+// frame, so the lookup is a short hash and an open-addressed probe (no division, no nodes).
 class OpNames {
 public:
     OpId intern(std::string_view name) {
-        if (auto it = ids_.find(name); it != ids_.end()) return it->second;
+        const std::uint64_t h = hash(name);
+        if (OpId id = lookup(name, h); id != kNoOp) return id;
+        if ((names_.size() + 1) * 2 > slots_.size()) grow();
         OpId id = static_cast<OpId>(names_.size());
         names_.emplace_back(name);
-        ids_.emplace(names_.back(), id);
+        place(id, h);
         return id;
     }
     // kNoOp for a name nobody has interned (so nobody can handle it).
-    OpId find(std::string_view name) const {
-        auto it = ids_.find(name);
-        return it == ids_.end() ? kNoOp : it->second;
-    }
+    OpId find(std::string_view name) const { return lookup(name, hash(name)); }
     const std::string& name(OpId id) const { return names_.at(id); }
     std::size_t size() const { return names_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    struct Slot {
+        OpId id = kNoOp;
+        std::uint32_t tag = 0;  // high bits of the hash, to skip most string compares
     };
-    std::unordered_map<std::string, OpId, Hash, std::equal_to<>> ids_;
+    // Whole words and fixed-size loads only: a variable-length copy would be a library call.
+    static std::uint64_t hash(std::string_view s) {
+        const char* p = s.data();
+        std::size_t n = s.size();
+        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        auto mix = [&h](std::uint64_t w) {
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        };
+        for (; n > 8; p += 8, n -= 8) mix(load<std::uint64_t>(p));
+        std::uint64_t w = 0;  // the last 1 to 8 bytes
+        if (n >= 4) {
+            w = static_cast<std::uint64_t>(load<std::uint32_t>(p)) << 32 |
+                load<std::uint32_t>(p + n - 4);
+        } else if (n > 0) {
+            w = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<unsigned char>(p[n - 1]);
+        }
+        mix(w);
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 32);
+    }
+    // Names are short: a byte loop beats a call into memcmp.
+    static bool same(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        if (a.size() > 32) return a == b;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    template <class W>
+    static W load(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    OpId lookup(std::string_view name, std::uint64_t h) const {
+        if (slots_.empty()) return kNoOp;
+        const std::size_t mask = slots_.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.id == kNoOp) return kNoOp;
+            if (s.tag == tag && same(names_[s.id], name)) return s.id;
+        }
+    }
+    void place(OpId id, std::uint64_t h) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = h & mask;
+        while (slots_[i].id != kNoOp) i = (i + 1) & mask;
+        slots_[i] = {id, static_cast<std::uint32_t>(h >> 32)};
+    }
+    void grow() {
+        slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
+        for (std::size_t id = 0; id < names_.size(); ++id)
+            place(static_cast<OpId>(id), hash(names_[id]));
+    }
+    std::vector<Slot> slots_;  // a power of two, at most half full
     std::vector<std::string> names_;
 };
 
