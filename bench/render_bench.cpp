@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include "cabin_scene.h"
+#include "content/scenes.h"
+#include "flow/keys.h"
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/sdl/draw_list.h"
@@ -38,6 +40,17 @@ std::unique_ptr<Engine> cabinEngine() {
     return e;
 }
 
+// The game's own cabin at level 15 (the busiest), a few seconds in.
+std::unique_ptr<Engine> level15Engine() {
+    auto e = std::make_unique<Engine>();
+    installSubsystems(*e);
+    content::install(*e);
+    e->writeSetting(keys::Levelnumber, 14);
+    e->startWith(scenes::GamePlay);
+    for (int i = 0; i < 120; ++i) e->frame(1.0 / 60);
+    return e;
+}
+
 bool haveDisplay() {
     const char* d = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -59,6 +72,33 @@ void BM_DrawListBuild(benchmark::State& state) {
     state.counters["ui"] = double(list.ui.size());
 }
 BENCHMARK(BM_DrawListBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawListBuildLevel15(benchmark::State& state) {
+    auto e = level15Engine();
+    sdl::DrawList list;
+    for (auto _ : state) {
+        sdl::buildDrawList(*e, kWidth, kHeight, list);
+        benchmark::DoNotOptimize(list.shapes.data());
+    }
+    state.counters["shapes"] = double(list.shapes.size());
+    state.counters["ui"] = double(list.ui.size());
+}
+BENCHMARK(BM_DrawListBuildLevel15)->Unit(benchmark::kMicrosecond);
+
+// Build plus our own side of submission (sorting, instance and vertex packing, text and
+// picture lookups) against a GL that does nothing: the renderer's CPU cost without a driver.
+void BM_BuildAndSubmitOwnSide(benchmark::State& state) {
+    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
+    sdl::GlRenderer renderer(e->log(), sdl::Gl::inert());
+    sdl::DrawList list;
+    for (auto _ : state) {
+        sdl::buildDrawList(*e, kWidth, kHeight, list);
+        renderer.submit(list);
+    }
+    state.counters["instances"] = renderer.stats().instances;
+    state.counters["ui_quads"] = renderer.stats().uiQuads;
+}
+BENCHMARK(BM_BuildAndSubmitOwnSide)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A window and a renderer for the GL cases; SDL stays up for the whole case.
 struct GlRig {
@@ -87,7 +127,7 @@ void BM_BuildAndSubmit(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    auto e = cabinEngine();
+    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
     GlRig rig(e->log());
     if (!rig.window) {
         state.SkipWithError(rig.why.c_str());
@@ -113,7 +153,8 @@ void BM_BuildAndSubmit(benchmark::State& state) {
     state.counters["submit_ms"] = submitMs / n;
     state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
 }
-BENCHMARK(BM_BuildAndSubmit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: the stand-in cabin with its busy interface; 1: the game's level-15 cabin.
+BENCHMARK(BM_BuildAndSubmit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The whole frame including the swap, uncapped: the frame rate the machine can hold.
 void BM_FrameRate(benchmark::State& state) {
@@ -121,7 +162,7 @@ void BM_FrameRate(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    auto e = cabinEngine();
+    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
     GlRig rig(e->log());
     if (!rig.window) {
         state.SkipWithError(rig.why.c_str());
@@ -142,7 +183,7 @@ void BM_FrameRate(benchmark::State& state) {
     state.counters["width"] = w;
     state.counters["height"] = h;
 }
-BENCHMARK(BM_FrameRate)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FrameRate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // From nothing to the first frame on screen: SDL, the window and its context, the renderer
 // with its shaders and fonts, the scene's first frame, its draw list, submission and swap.

@@ -77,6 +77,10 @@ struct Gl {
     // Fills the table from the current context; false (and the first missing name in
     // `missing`) when the driver lacks one.
     bool load(std::string& missing);
+
+    // A table whose calls do nothing (shaders compile, names are handed out): our own side of
+    // the renderer can then be measured and tested without a GPU or a driver.
+    static Gl inert();
 };
 
 }  // namespace aisle::sdl

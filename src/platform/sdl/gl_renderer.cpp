@@ -13,6 +13,8 @@ namespace aisle::sdl {
 namespace {
 
 // Shaders use only what GLSL 3.30 and GLSL ES 3.00 share; the prelude adds the version line.
+// Lit per vertex: flat boxes lose nothing and a software rasteriser (or a phone) saves the
+// per-pixel work, which is most of a frame.
 constexpr const char* kShapeVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -22,10 +24,11 @@ layout(location = 4) in vec4 i_rot;  // w, x, y, z
 layout(location = 5) in vec4 i_color;
 layout(location = 6) in vec4 i_shade;  // specular, shininess, emissive, wrap
 uniform mat4 u_viewProj;
-out vec3 v_world;
-out vec3 v_normal;
+uniform vec3 u_eye;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform float u_ambient;
 out vec4 v_color;
-out vec4 v_shade;
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.yzw, v);
     return v + q.x * t + cross(q.yzw, t);
@@ -33,36 +36,26 @@ vec3 rotate(vec4 q, vec3 v) {
 void main() {
     vec3 p = i_pos + rotate(i_rot, a_pos * i_scale);
     vec3 s = max(abs(i_scale), vec3(1e-4)) * sign(i_scale + vec3(1e-9));
-    v_world = p;
-    v_normal = rotate(i_rot, a_normal / s);
-    v_color = i_color;
-    v_shade = i_shade;
+    vec3 n = normalize(rotate(i_rot, a_normal / s));
+    vec3 l = normalize(-u_lightDir);
+    float ndl = dot(n, l);
+    float diffuse = max((ndl + i_shade.w) / (1.0 + i_shade.w), 0.0);
+    vec3 h = normalize(l + normalize(u_eye - p));
+    float spec = ndl > 0.0 ? i_shade.x * pow(max(dot(n, h), 0.0), i_shade.y) : 0.0;
+    // Sky above, warm floor bounce below: shapes read well even on their shadow side.
+    vec3 sky = mix(vec3(0.62, 0.56, 0.5), vec3(1.0, 1.0, 1.04), 0.5 + 0.5 * n.y);
+    vec3 lit = i_color.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
+             + spec * u_lightColor;
+    v_color = vec4(mix(lit, i_color.rgb, i_shade.z), i_color.a);
     gl_Position = u_viewProj * vec4(p, 1.0);
 }
 )";
 
 constexpr const char* kShapeFragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
 in vec4 v_color;
-in vec4 v_shade;
-uniform vec3 u_eye;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform float u_ambient;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(v_normal);
-    vec3 l = normalize(-u_lightDir);
-    float ndl = dot(n, l);
-    float diffuse = max((ndl + v_shade.w) / (1.0 + v_shade.w), 0.0);
-    vec3 h = normalize(l + normalize(u_eye - v_world));
-    float spec = ndl > 0.0 ? v_shade.x * pow(max(dot(n, h), 0.0), v_shade.y) : 0.0;
-    // Sky above, warm floor bounce below: shapes read well even on their shadow side.
-    vec3 sky = mix(vec3(0.62, 0.56, 0.5), vec3(1.0, 1.0, 1.04), 0.5 + 0.5 * n.y);
-    vec3 lit = v_color.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
-             + spec * u_lightColor;
-    fragColor = vec4(mix(lit, v_color.rgb, v_shade.z), v_color.a);
+    fragColor = v_color;
 }
 )";
 
@@ -169,14 +162,23 @@ GLuint link(const Gl& gl, const std::string& prelude, const char* vs, const char
 }  // namespace
 
 GlRenderer::GlRenderer(Log& log, FontPaths fonts, GlFlavour flavour)
-    : log_(log), fonts_(log, std::move(fonts)) {
+    : fonts_(log, std::move(fonts)) {
     std::string missing;
     if (!gl_.load(missing)) throw std::runtime_error("OpenGL lacks " + missing);
+    setUp(flavour);
+}
+
+GlRenderer::GlRenderer(Log& log, const Gl& table, FontPaths fonts, GlFlavour flavour)
+    : gl_(table), fonts_(log, std::move(fonts)) {
+    setUp(flavour);
+}
+
+void GlRenderer::setUp(GlFlavour flavour) {
     const std::string prelude = shaderPrelude(flavour);
     shapeProgram_ = link(gl_, prelude, kShapeVertex, kShapeFragment, "shape");
     uiProgram_ = link(gl_, prelude, kUiVertex, kUiFragment, "UI");
     uViewProj_ = gl_.GetUniformLocation(shapeProgram_, "u_viewProj");
-    uEye_ = gl_.GetUniformLocation(shapeProgram_, "u_eye");
+    uEye_ = gl_.GetUniformLocation(shapeProgram_, "u_eye");  // all in the vertex stage
     uLightDir_ = gl_.GetUniformLocation(shapeProgram_, "u_lightDir");
     uLightColor_ = gl_.GetUniformLocation(shapeProgram_, "u_lightColor");
     uAmbient_ = gl_.GetUniformLocation(shapeProgram_, "u_ambient");
@@ -414,70 +416,31 @@ void GlRenderer::quad(const PixelRect& r, float u0, float v0, float u1, float v1
     ++stats_.uiQuads;
 }
 
-void GlRenderer::flushUi(GLuint texture) {
-    if (uiVertices_.empty()) return;
-    gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    const std::size_t bytes = uiVertices_.size() * sizeof(UiVertex);
-    if (bytes > uiCapacity_) {
-        uiCapacity_ = std::max(bytes, uiCapacity_ * 2);
-        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr,
-                       GL_STREAM_DRAW);
-    }
-    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices_.data());
-    gl_.BindTexture(GL_TEXTURE_2D, texture);
-    gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
-    ++stats_.drawCalls;
-    uiVertices_.clear();
-}
-
 void GlRenderer::drawUi(const DrawList& list) {
     if (list.ui.empty()) return;
-    gl_.UseProgram(uiProgram_);
-    const Mat4 proj = pixelOrtho(float(list.width), float(list.height));
-    gl_.UniformMatrix4fv(uUiProj_, 1, GL_FALSE, proj.m.data());
-    gl_.Uniform1i(uUiTex_, 0);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindVertexArray(uiVao_);
-    gl_.Enable(GL_BLEND);
-    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // Plain rectangles batch together; each text or picture is its own texture.
-    GLuint bound = white_;
-    PixelRect clip{};
-    auto setClip = [&](const PixelRect& c) {
-        if (c == clip) return;
-        flushUi(bound);
-        clip = c;
-        if (c.w > 0) {
-            gl_.Enable(GL_SCISSOR_TEST);
-            gl_.Scissor(static_cast<GLint>(std::floor(c.x)),
-                        static_cast<GLint>(std::floor(float(list.height) - c.y - c.h)),
-                        static_cast<GLsizei>(std::ceil(c.w)), static_cast<GLsizei>(std::ceil(c.h)));
-        } else {
-            gl_.Disable(GL_SCISSOR_TEST);
-        }
+    // First every quad into one vertex array with a run per texture and clip, then one upload
+    // and the runs: a buffer rewritten between draws would make the driver wait each time.
+    uiVertices_.clear();
+    uiRuns_.clear();
+    auto runFor = [&](GLuint texture, const PixelRect& clip) {
+        if (uiRuns_.empty() || uiRuns_.back().texture != texture || !(uiRuns_.back().clip == clip))
+            uiRuns_.push_back({texture, clip, uiVertices_.size(), 0});
     };
     for (const UiDraw& d : list.ui) {
-        setClip(d.clip);
-        GLuint want = white_;
         const Texture* t = nullptr;
         if (d.kind == UiKind::Text) {
             t = textTexture(d);
             if (!t) continue;
-            want = t->id;
         } else if (d.kind == UiKind::Picture) {
             t = pictureTexture(d.picture);
-            if (t) want = t->id;
         }
-        if (want != bound) {
-            flushUi(bound);
-            bound = want;
-        }
+        runFor(t ? t->id : white_, d.clip);
         if (d.kind == UiKind::Rect || !t) {
             quad(d.rect, 0, 0, 1, 1, d.color, d.radius);
         } else if (d.kind == UiKind::Picture) {
             // Fit inside the rectangle, keeping the picture's shape.
-            const float s = std::min(d.rect.w / float(t->width), d.rect.h / float(t->height));
-            const float w = float(t->width) * s, h = float(t->height) * s;
+            const float k = std::min(d.rect.w / float(t->width), d.rect.h / float(t->height));
+            const float w = float(t->width) * k, h = float(t->height) * k;
             quad({d.rect.x + (d.rect.w - w) / 2, d.rect.y + (d.rect.h - h) / 2, w, h}, 0, 0, 1, 1,
                  d.color, 0);
         } else {
@@ -488,8 +451,38 @@ void GlRenderer::drawUi(const DrawList& list) {
             const float y = d.rect.y + (d.rect.h - h) / 2;
             quad({std::round(x), std::round(y), w, h}, 0, 0, 1, 1, d.color, 0);
         }
+        uiRuns_.back().count = uiVertices_.size() - uiRuns_.back().first;
     }
-    flushUi(bound);
+    if (uiVertices_.empty()) return;
+
+    gl_.UseProgram(uiProgram_);
+    const Mat4 proj = pixelOrtho(float(list.width), float(list.height));
+    gl_.UniformMatrix4fv(uUiProj_, 1, GL_FALSE, proj.m.data());
+    gl_.Uniform1i(uUiTex_, 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindVertexArray(uiVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const std::size_t bytes = uiVertices_.size() * sizeof(UiVertex);
+    uiCapacity_ = std::max(bytes, uiCapacity_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity_), nullptr, GL_STREAM_DRAW);
+    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices_.data());
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const UiRun& r : uiRuns_) {
+        if (r.count == 0) continue;
+        if (r.clip.w > 0) {
+            gl_.Enable(GL_SCISSOR_TEST);
+            gl_.Scissor(static_cast<GLint>(std::floor(r.clip.x)),
+                        static_cast<GLint>(std::floor(float(list.height) - r.clip.y - r.clip.h)),
+                        static_cast<GLsizei>(std::ceil(r.clip.w)),
+                        static_cast<GLsizei>(std::ceil(r.clip.h)));
+        } else {
+            gl_.Disable(GL_SCISSOR_TEST);
+        }
+        gl_.BindTexture(GL_TEXTURE_2D, r.texture);
+        gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++stats_.drawCalls;
+    }
     gl_.Disable(GL_SCISSOR_TEST);
     gl_.Disable(GL_BLEND);
     gl_.BindVertexArray(0);
@@ -520,16 +513,24 @@ const GlRenderer::Texture* GlRenderer::textTexture(const UiDraw& d) {
     if (d.text.empty() || !fonts_.hasText()) return nullptr;
     const int pixels = std::max(1, static_cast<int>(std::lround(d.fontPixels)));
     const int wrap = static_cast<int>(std::floor(d.rect.w));
+    const int room = static_cast<int>(std::ceil(d.rect.h));
     std::string key = d.text;
-    key += '\x1f';
-    key += std::to_string(pixels);
-    key += '\x1f';
-    key += std::to_string(wrap);
-    key += static_cast<char>('0' + static_cast<int>(d.align));
+    for (int v : {pixels, wrap, room, static_cast<int>(d.align)}) {
+        key += '\x1f';
+        key += std::to_string(v);
+    }
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
+        // Wrapped text taller than its box shrinks until it fits, down to about half size.
         Bitmap b;
-        if (!fonts_.renderText(d.text, pixels, wrap, d.align, b)) return nullptr;
+        int size = pixels;
+        if (!fonts_.renderText(d.text, size, wrap, d.align, b)) return nullptr;
+        while (b.height > room && size * 10 > pixels * 5 && size > 6) {
+            size = std::max(6, size * 7 / 8);
+            Bitmap smaller;
+            if (!fonts_.renderText(d.text, size, wrap, d.align, smaller)) break;
+            b = std::move(smaller);
+        }
         it = textCache_.emplace(std::move(key), upload(b, false)).first;
     }
     it->second.lastUsed = frame_;

@@ -30,6 +30,9 @@ class GlRenderer {
     // Throws std::runtime_error naming what failed (a missing entry point, a shader that does
     // not compile) so the window can say it in one line.
     GlRenderer(Log& log, FontPaths fonts = {}, GlFlavour flavour = GlFlavour::Desktop33);
+    // With a given table instead of the current context's (Gl::inert() for no GPU at all).
+    GlRenderer(Log& log, const Gl& table, FontPaths fonts = {},
+               GlFlavour flavour = GlFlavour::Desktop33);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -61,17 +64,16 @@ class GlRenderer {
         float lx, ly, hx, hy;  // position from the quad's centre, the quad's half size
         float radius;
     };
+    void setUp(GlFlavour flavour);
     void makeMesh(MeshBuffers& m, int kind);
     void drawShapes(const DrawList& list);
     void drawUi(const DrawList& list);
-    void flushUi(GLuint texture);
     void quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c, float radius);
     const Texture* textTexture(const UiDraw& d);
     const Texture* pictureTexture(int index);
     Texture upload(const Bitmap& b, bool mipmaps);
     void evictTextures();
 
-    Log& log_;
     Gl gl_;
     Fonts fonts_;
     GLuint shapeProgram_ = 0, uiProgram_ = 0;
@@ -86,7 +88,13 @@ class GlRenderer {
     std::vector<float> instances_;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     std::size_t uiCapacity_ = 0;
+    struct UiRun {
+        GLuint texture;
+        PixelRect clip;
+        std::size_t first, count;  // vertices
+    };
     std::vector<UiVertex> uiVertices_;
+    std::vector<UiRun> uiRuns_;
     GLuint white_ = 0;
     std::unordered_map<std::string, Texture> textCache_;
     std::vector<Texture> pictures_;
