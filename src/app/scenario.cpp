@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "app/selector.h"
+#include "monetization/advertising_service.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
 namespace aisle::app {
@@ -55,6 +58,20 @@ double parseSeconds(const std::string& s) {
     return v;
 }
 
+double parseNumber(const std::string& s) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v))
+        throw ScenarioError("not a number: " + s);
+    return v;
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return buf;
+}
+
 long long parseInteger(const std::string& s) {
     long long v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -76,7 +93,9 @@ void need(const Words&, std::size_t from, std::size_t to, std::size_t n, const c
 }  // namespace
 
 Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::string& describe) {
-    if (from >= to) throw ScenarioError("missing condition (scene, active, text, setting, log)");
+    if (from >= to)
+        throw ScenarioError(
+            "missing condition (scene, active, text, setting, log, slider, volume, ad)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -136,6 +155,50 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             const auto& lines = e.log().lines();
             seen = lines.empty() ? "no log lines" : "last log line \"" + lines.back().text + "\"";
             return e.log().contains(line);
+        };
+    }
+    if (kind == "slider") {
+        need(w, from, to, 3, "slider PATH VALUE");
+        std::string path = w[from + 1];
+        double want = parseNumber(w[from + 2]);
+        describe = path + " at " + number(want);
+        return [path, want](Engine& e, std::string& seen) {
+            SceneObject* o = resolveSelector(e, path, true);
+            Slider* s = o ? o->get<Slider>() : nullptr;
+            if (!s) {
+                seen = o ? path + " has no slider" : "no object " + path;
+                return false;
+            }
+            seen = path + " at " + number(s->value());
+            // A bar filled frame by frame carries float rounding; a thousandth is far below a step.
+            return std::fabs(s->value() - want) <= 1e-3;
+        };
+    }
+    if (kind == "volume") {
+        need(w, from, to, 2, "volume VALUE");
+        double want = parseNumber(w[from + 1]);
+        describe = "volume " + number(want);
+        return [want](Engine& e, std::string& seen) {
+            Audio* audio = e.subsystem<Audio>();
+            if (!audio) {
+                seen = "no audio subsystem";
+                return false;
+            }
+            seen = "volume " + number(audio->volume());
+            return std::fabs(audio->volume() - want) <= 1e-6;
+        };
+    }
+    if (kind == "ad") {
+        need(w, from, to, 2, "ad PLACEMENT|none");
+        std::string want = w[from + 1];
+        describe =
+            want == "none" ? "no ad on the screen" : "an ad for \"" + want + "\" on the screen";
+        return [want](Engine& e, std::string& seen) {
+            const AdvertisingService* ads = advertising(e);
+            const bool showing = ads && ads->showing() != AdvertisingService::Showing::Nothing;
+            seen = showing ? "an ad for \"" + ads->showingPlacement() + "\" on the screen"
+                           : "no ad on the screen";
+            return showing ? ads->showingPlacement() == want : want == "none";
         };
     }
     throw ScenarioError("unknown condition: " + kind);
