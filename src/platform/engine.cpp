@@ -21,8 +21,11 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
     tearingDown_ = true;
-    for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
-    flushDestroys();
+    // Destroy calls may make objects of their own (debris, an effect): those go too.
+    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+        for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
+        flushDestroys();
+    }
 }
 
 // --- types ----------------------------------------------------------------------------------
@@ -370,6 +373,17 @@ void Engine::applySceneSwitch() {
                                           }),
                            delayedDestroys_.end());
     flushDestroys();
+    // Objects the old scene's destroy calls made belong to it too.
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
+            if (r->surviveLoads_) continue;
+            destroy(*r);
+            any = true;
+        }
+        if (!any) break;
+        flushDestroys();
+    }
     buildScene(name);
 }
 

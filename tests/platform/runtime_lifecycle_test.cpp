@@ -143,6 +143,18 @@ TEST(RuntimeLifecycle, RemovedComponentThatDestroysItsObjectIsDestroyedOnce) {
     (void)other;
 }
 
+TEST(RuntimeLifecycle, ObjectsMadeByDestroyCallsAtTeardownGoToo) {
+    Journal j;
+    {
+        Engine e;
+        e.createObject("Crate").add<Probe>(j, "Crate").onDestroyed = [&j](Probe& self) {
+            self.engine().createObject("Debris").add<Probe>(j, "Debris");
+        };
+    }
+    EXPECT_EQ(j.count("Crate.onDestroy"), 1);
+    EXPECT_EQ(j.count("Debris.onDestroy"), 1) << "freed with the engine, not leaked";
+}
+
 TEST(RuntimeLifecycle, DestroyAfterADelayHappensAtTheFlushOnceItIsDue) {
     Journal j;
     Engine e;

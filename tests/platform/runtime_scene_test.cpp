@@ -66,6 +66,20 @@ TEST(RuntimeScene, PendingCallsAndSequencesGoWithTheSceneSurvivorsKeepTheirs) {
     EXPECT_EQ(s.e.objectCount(), 2u);  // B and Keeper
 }
 
+TEST(RuntimeScene, ObjectsMadeByTheOldScenesDestroyCallsGoWithIt) {
+    Scenes s;
+    s.e.startWith("A");
+    s.e.find("A")->get<Probe>()->onDestroyed = [&s](Probe& self) {
+        self.engine().createObject("Debris").add<Probe>(s.j, "Debris");
+    };
+    s.e.loadScene("B");
+    s.e.frame(kFrame);
+    EXPECT_EQ(s.current(), "B");
+    EXPECT_EQ(s.e.find("Debris"), nullptr);
+    EXPECT_EQ(s.j.count("Debris.onDestroy"), 1);
+    EXPECT_EQ(s.e.objectCount(), 1u);
+}
+
 TEST(RuntimeScene, SwitchIsAppliedAtTheEndOfTheFrameAndTheNewSceneStartsInTheNext) {
     Scenes s;
     s.e.startWith("A");
