@@ -211,17 +211,17 @@ TEST_F(DrawListTest, SlidersShowTheirFillAndADraggableOneItsKnob) {
     EXPECT_NEAR(list.ui[2].rect.x + list.ui[2].rect.w / 2, 440 + 100, 0.01);  // at the value
 }
 
-TEST(Pictures, FoodNamesIgnoreCaseAndNothingElseIsAPicture) {
+TEST(Pictures, NamesIgnoreCaseAndNothingElseIsAPicture) {
     struct Case {
         const char* name;
         int index;
     };
-    const Case cases[] = {{"Biscuits", 0}, {"chips", 1},     {"WINE", 2}, {"Icecream", 3},
-                          {"juice", 4},    {"Pizza", 5},     {"", -1},    {"Juic", -1},
-                          {"Juices", -1},  {"Ice cream", -1}};
+    const Case cases[] = {{"Biscuits", 0}, {"chips", 1}, {"WINE", 2},      {"Icecream", 3},
+                          {"juice", 4},    {"Pizza", 5}, {"passenger", 6}, {"Bag", 7},
+                          {"", -1},        {"Juic", -1}, {"Juices", -1},   {"Ice cream", -1}};
     for (const Case& c : cases) EXPECT_EQ(pictureIndex(c.name), c.index) << c.name;
     for (int i = 0; i < kPictureCount; ++i) EXPECT_NE(pictureCodepoint(i), 0u);
-    EXPECT_EQ(pictureCodepoint(6), 0u);
+    EXPECT_EQ(pictureCodepoint(kPictureCount), 0u);
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ struct Picture {
     std::uint32_t codepoint;
 };
 constexpr std::array<Picture, kPictureCount> kPictures{{
-    {"Biscuits", 0x1F36A},  // cookie
-    {"Chips", 0x1F35F},     // french fries
-    {"Wine", 0x1F377},      // wine glass
-    {"Icecream", 0x1F366},  // soft ice cream
-    {"Juice", 0x1F9C3},     // beverage box
-    {"Pizza", 0x1F355},     // slice of pizza
+    {"Biscuits", 0x1F36A},   // cookie
+    {"Chips", 0x1F35F},      // french fries
+    {"Wine", 0x1F377},       // wine glass
+    {"Icecream", 0x1F366},   // soft ice cream
+    {"Juice", 0x1F9C3},      // beverage box
+    {"Pizza", 0x1F355},      // slice of pizza
+    {"Passenger", 0x1F9D1},  // person
+    {"Bag", 0x1F6CD},        // shopping bags
 }};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {

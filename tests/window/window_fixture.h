@@ -1,0 +1,242 @@
+#pragma once
+// The real game in a real window on a virtual display, driven by real pointer and key events
+// (xdotool), watched through its trace and through screenshots of the window (ImageMagick).
+// Every program is started with its arguments as given: no shell in between.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sdl/png_reader.h"
+
+extern char** environ;
+
+namespace aisle::windowtest {
+
+namespace fs = std::filesystem;
+using Image = sdl::pngcheck::Image;
+using namespace std::chrono_literals;
+
+inline bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        if (::access((fs::path(dirs.substr(at, end - at)) / program).c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Starts a program; its output goes to `out` when given.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& out = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!out.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Runs a program to its end; its exit status (-1 when it could not run or was killed).
+inline int run(const std::vector<std::string>& args, const std::string& out = {}) {
+    const pid_t pid = spawn(args, out);
+    if (pid < 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// The pixels of a screenshot that pass a test, and where they are.
+struct Blob {
+    std::size_t count = 0;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    Point centre() const { return {(minX + maxX) / 2, (minY + maxY) / 2}; }
+};
+
+using PixelTest = std::function<bool(int r, int g, int b)>;
+
+inline Blob find(const Image& img, const PixelTest& test, int x0 = 0, int y0 = 0, int w = -1,
+                 int h = -1) {
+    Blob b;
+    const int x1 = w < 0 ? img.width : std::min(img.width, x0 + w);
+    const int y1 = h < 0 ? img.height : std::min(img.height, y0 + h);
+    for (int y = std::max(0, y0); y < y1; ++y)
+        for (int x = std::max(0, x0); x < x1; ++x) {
+            const std::size_t i = (std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 3;
+            if (!test(img.rgb[i], img.rgb[i + 1], img.rgb[i + 2])) continue;
+            if (b.count++ == 0) {
+                b.minX = b.maxX = x;
+                b.minY = b.maxY = y;
+            }
+            b.minX = std::min(b.minX, x);
+            b.maxX = std::max(b.maxX, x);
+            b.minY = std::min(b.minY, y);
+            b.maxY = std::max(b.maxY, y);
+        }
+    return b;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no display: install the Debian package xvfb (the tests start it)";
+        for (const char* tool : {"xdotool", "import"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " not found: install the Debian packages xdotool and "
+                             << "imagemagick for the window tests";
+        char pattern[] = "/tmp/aisle-window-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override {
+        if (game > 0) {
+            ::kill(game, SIGTERM);
+            int status = 0;
+            waitpid(game, &status, 0);
+        }
+        if (std::getenv("AISLE_KEEP_WINDOW_TEST") && !dir.empty()) {
+            std::cerr << "screenshots and trace kept in " << dir << '\n';
+        } else if (HasFailure() && !dir.empty()) {
+            std::cerr << "kept for a look: " << dir << "\n  trace tail:\n";
+            auto lines = traceLines();
+            for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+                std::cerr << "    " << lines[i] << '\n';
+        } else if (!dir.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+
+    // Starts the game in its window and waits until it is on screen.
+    void start(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{AISLE_SERVICE_EXE, "--data-dir", (dir / "data").string(),
+                                      "--trace", trace().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        game = spawn(args);
+        ASSERT_GT(game, 0);
+        const std::string ids = (dir / "window-id").string();
+        ASSERT_EQ(run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                       "Aisle Service"},
+                      ids),
+                  0)
+            << "the game's window never showed";
+        std::ifstream in(ids);
+        in >> window;
+        ASSERT_FALSE(window.empty());
+        // Keys go to the window with the input focus; there is no window manager to give it.
+        run({"xdotool", "windowfocus", "--sync", window});
+    }
+
+    fs::path trace() const { return dir / "trace.jsonl"; }
+    std::vector<std::string> traceLines() const {
+        std::vector<std::string> out;
+        std::ifstream in(trace());
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    // Waits (wall-clock) until a trace event matches.
+    bool waitForEvent(const std::function<bool(const nlohmann::json&)>& match,
+                      std::chrono::seconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        do {
+            for (const std::string& l : traceLines()) {
+                auto j = nlohmann::json::parse(l, nullptr, false);
+                if (!j.is_discarded() && match(j)) return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    bool waitForScene(const std::string& name, std::chrono::seconds timeout = 15s) {
+        return waitForEvent(
+            [&](const nlohmann::json& j) { return j["ev"] == "scene" && j["name"] == name; },
+            timeout);
+    }
+    bool waitForShown(const std::string& path, std::chrono::seconds timeout = 15s) {
+        return waitForEvent(
+            [&](const nlohmann::json& j) {
+                return j["ev"] == "active" && j["path"] == path && j["value"] == true;
+            },
+            timeout);
+    }
+
+    Image screenshot(const std::string& name) {
+        const std::string file = (dir / (name + ".png")).string();
+        Image img;
+        std::string why;
+        EXPECT_EQ(run({"import", "-window", window, "png24:" + file}), 0);
+        EXPECT_TRUE(sdl::pngcheck::readPng(file, img, why)) << why;
+        return img;
+    }
+
+    void click(Point p) {
+        run({"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y),
+             "click", "1"});
+    }
+    // Presses at `from`, moves there in small steps as a hand would, lets go at `to`.
+    void drag(Point from, Point to) {
+        run({"xdotool", "mousemove", "--window", window, std::to_string(from.x),
+             std::to_string(from.y), "mousedown", "1"});
+        constexpr int kSteps = 12;
+        for (int i = 1; i <= kSteps; ++i) {
+            std::this_thread::sleep_for(30ms);
+            run({"xdotool", "mousemove", "--window", window,
+                 std::to_string(from.x + (to.x - from.x) * i / kSteps),
+                 std::to_string(from.y + (to.y - from.y) * i / kSteps)});
+        }
+        std::this_thread::sleep_for(100ms);
+        run({"xdotool", "mouseup", "1"});
+    }
+    void keyDown(const std::string& key) { run({"xdotool", "keydown", key}); }
+    void keyUp(const std::string& key) { run({"xdotool", "keyup", key}); }
+    void hold(const std::vector<std::string>& keys, std::chrono::milliseconds howLong) {
+        for (const auto& k : keys) keyDown(k);
+        std::this_thread::sleep_for(howLong);
+        for (const auto& k : keys) keyUp(k);
+    }
+
+    fs::path dir;
+    pid_t game = -1;
+    std::string window;
+};
+
+// The game's colours as the screenshots show them.
+inline bool orangeButton(int r, int g, int b) {  // the accent colour of main buttons
+    return r > 220 && g > 115 && g < 165 && b < 80;
+}
+inline bool juiceGreen(int r, int g, int b) {  // the juice box of the juice picture
+    return g > 120 && g > r + 50 && g > b + 40;
+}
+
+}  // namespace aisle::windowtest
