@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     if (aisle::app::wantsWindow(options)) return aisle::app::runWindowed(options);
 #endif
     if (!options.screenshotPath.empty()) {
-        std::cerr << "aisle-service: --screenshot needs the window, which this build lacks\n";
+        std::cerr << "aisle-service: --screenshot needs the window (a build with it, and no "
+                     "--scenario or --autoplay)\n";
         return 2;
     }
     return aisle::app::runHeadless(options);

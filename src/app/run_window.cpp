@@ -12,7 +12,8 @@
 namespace aisle::app {
 
 bool wantsWindow(const Options& o) {
-    if (o.headless || !o.scenario.empty()) return false;
+    // The autoplay drives the headless run until it learns the window's beforeFrame hook.
+    if (o.headless || !o.scenario.empty() || o.autoplay) return false;
     if (!o.screenshotPath.empty()) return true;
     auto set = [](const char* name) {
         const char* v = std::getenv(name);

@@ -4,9 +4,9 @@
 
 namespace aisle::app {
 
-// True when this run should open a window: not asked to be headless, no scenario to check
-// (scenarios run headless), and a display to show it on (or a screenshot asked for, which then
-// fails clearly without one).
+// True when this run should open a window: not asked to be headless, no scenario to check or
+// autoplay to run (those run headless), and a display to show it on (or a screenshot asked
+// for, which then fails clearly without one).
 bool wantsWindow(const Options& options);
 
 // The same engine and scenes as headless, stepped at 1/60 s in a window with sound.
