@@ -1,0 +1,47 @@
+// The gameplay scene: building all 15 cabins, and one frame with level 15 running.
+#include <benchmark/benchmark.h>
+
+#include "content/scenes.h"
+#include "flow/keys.h"
+#include "platform/engine.h"
+#include "platform/install.h"
+
+namespace {
+
+std::unique_ptr<aisle::Engine> gameEngine(int levelIndex) {
+    auto e = std::make_unique<aisle::Engine>();
+    e->trace().keepTail(false);
+    aisle::installSubsystems(*e);
+    aisle::content::install(*e);
+    e->settings().writeInt(aisle::keys::Levelnumber, levelIndex);
+    return e;
+}
+
+void BM_GamePlayBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = gameEngine(14);
+        state.ResumeTiming();
+        e->startWith(aisle::scenes::GamePlay);
+        benchmark::DoNotOptimize(e->objectCount());
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 20;
+}
+BENCHMARK(BM_GamePlayBuild)->Unit(benchmark::kMillisecond);
+
+// Level 15 shown, its countdown running (the timer is shown as by the first order).
+void BM_GamePlayFrame(benchmark::State& state) {
+    auto e = gameEngine(14);
+    e->startWith(aisle::scenes::GamePlay);
+    for (int i = 0; i < 3; ++i) e->frame(1.0 / 60);
+    if (auto* timer = e->find("GamePlay")->find("Level15/Canvas/Timer")) timer->setActive(true);
+    for (int i = 0; i < 60; ++i) e->frame(1.0 / 60);
+    for (auto _ : state) e->frame(1.0 / 60);
+    state.counters["target_us"] = 167;
+}
+BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
