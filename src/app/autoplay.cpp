@@ -17,22 +17,9 @@ std::string q(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-const char* pictureOf(serving::Food f) {
-    switch (f) {
-        case serving::Food::Biscuits:
-            return "Biscuits";
-        case serving::Food::Chips:
-            return "Chips";
-        case serving::Food::Wine:
-            return "Wine";
-        case serving::Food::Icecream:
-            return "Icecream";
-        case serving::Food::Juice:
-            return "Juice";
-        case serving::Food::Pizza:
-            return "Pizza";
-    }
-    return "";
+// The items and pictures are named by their food tags.
+std::string pictureOf(serving::Food f) {
+    return std::string(serving::foodTag(f));
 }
 
 // Takes every order of a level and fetches the food; leaves the player at the galley.

@@ -148,22 +148,9 @@ Vec3 passengerSeat(int level, int k) {
     return {side * cabin::kSeatX[0], 0, cabin::rowZ(row)};
 }
 
-const char* foodPicture(Food f) {
-    switch (f) {
-        case Food::Biscuits:
-            return "Biscuits";
-        case Food::Chips:
-            return "Chips";
-        case Food::Wine:
-            return "Wine";
-        case Food::Icecream:
-            return "Icecream";
-        case Food::Juice:
-            return "Juice";
-        case Food::Pizza:
-            return "Pizza";
-    }
-    return "";
+// Items and pictures are named by their food tags ("Biscuits" ... "Pizza").
+std::string foodPicture(Food f) {
+    return std::string(serving::foodTag(f));
 }
 
 std::string foodWord(Food f) {

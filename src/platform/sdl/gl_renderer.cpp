@@ -41,11 +41,11 @@ void main() {
     float ndl = dot(n, l);
     float diffuse = max((ndl + i_shade.w) / (1.0 + i_shade.w), 0.0);
     vec3 h = normalize(l + normalize(u_eye - p));
-    float spec = ndl > 0.0 ? i_shade.x * pow(max(dot(n, h), 0.0), i_shade.y) : 0.0;
+    float specular = ndl > 0.0 ? i_shade.x * pow(max(dot(n, h), 0.0), i_shade.y) : 0.0;
     // Sky above, warm floor bounce below: shapes read well even on their shadow side.
     vec3 sky = mix(vec3(0.62, 0.56, 0.5), vec3(1.0, 1.0, 1.04), 0.5 + 0.5 * n.y);
     vec3 lit = i_color.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
-             + spec * u_lightColor;
+             + specular * u_lightColor;
     v_color = vec4(mix(lit, i_color.rgb, i_shade.z), i_color.a);
     gl_Position = u_viewProj * vec4(p, 1.0);
 }
