@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
 #endif
     if (!options.screenshotPath.empty()) {
         std::cerr << "aisle-service: --screenshot needs the window (a build with it, and no "
-                     "--scenario or --autoplay)\n";
+                     "--scenario)\n";
         return 2;
     }
     return aisle::app::runHeadless(options);

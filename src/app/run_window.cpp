@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/run.h"
+#include "app/scenario.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "platform/engine.h"
@@ -12,8 +14,7 @@
 namespace aisle::app {
 
 bool wantsWindow(const Options& o) {
-    // The autoplay drives the headless run until it learns the window's beforeFrame hook.
-    if (o.headless || !o.scenario.empty() || o.autoplay) return false;
+    if (o.headless || !o.scenario.empty()) return false;
     if (!o.screenshotPath.empty()) return true;
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
@@ -23,6 +24,13 @@ bool wantsWindow(const Options& o) {
 }
 
 int runWindowed(const Options& o) {
+    // The autoplay plays in the window as it does headless, one step before each frame.
+    StepRegistry steps;
+    std::unique_ptr<ScenarioPlayer> autoplay;
+    if (o.autoplay) {
+        registerSteps(steps);
+        autoplay = std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript());
+    }
     auto engine = makeEngine(o, std::cerr);
     if (!engine) return 1;
     std::string first = o.startScene.empty() ? std::string(scenes::Splash) : o.startScene;
@@ -36,6 +44,19 @@ int runWindowed(const Options& o) {
     w.screenshotAt = o.screenshotAt.value_or(0);
     w.frames = o.frames;
     w.seconds = o.seconds;
+    if (autoplay)
+        w.beforeFrame = [&autoplay](Engine& e) -> std::optional<int> {
+            const StepOutcome out = autoplay->poll(e);
+            if (out.kind == StepOutcome::Done) {
+                std::cout << "autoplay: everything went as expected (" << e.time().unscaledTime
+                          << " s of game time)\n";
+                return 0;
+            }
+            if (out.kind != StepOutcome::Failed) return std::nullopt;
+            std::cerr << "autoplay failed at " << autoplay->currentStep()
+                      << "\n  expected: " << out.expected << "\n  seen:     " << out.seen << '\n';
+            return 1;
+        };
     return sdl::runWindow(*engine, w, std::cerr);
 }
 
