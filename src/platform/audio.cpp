@@ -40,6 +40,7 @@ void Audio::play(std::string_view name) {
 
 void Audio::startLoop(std::string_view name) {
     check(name);
+    loopFrame_ = engine_.time().frameCount;
     if (loop_ == name) return;
     if (!loop_.empty() && output_) output_->stopLoop(loop_);
     loop_ = std::string(name);
@@ -52,6 +53,11 @@ void Audio::stopLoop(std::string_view name) {
     if (loop_ != name) return;
     loop_.clear();
     if (output_) output_->stopLoop(name);
+}
+
+void Audio::sceneLoaded(std::string_view) {
+    // A loop started in this very frame belongs to the new scene (its builder or wake).
+    if (!loop_.empty() && loopFrame_ < engine_.time().frameCount) stopLoop(std::string(loop_));
 }
 
 void Audio::setOutput(std::unique_ptr<AudioOutput> output) {

@@ -2,6 +2,7 @@
 // The game's sound: the global volume and a small set of named sounds. Headless runs (and
 // machines without an audio device) have no output, so everything here still works and plays
 // nothing; the window back end plugs an output in.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,7 +49,8 @@ class Audio : public Subsystem {
     // Plays a one-shot; traced as "sound". A name that is not in soundNames() is a programming
     // error and throws std::logic_error, headless too, so a test catches the typo.
     void play(std::string_view name);
-    // A looping sound (the cabin hum) until stopped; starting it twice keeps one loop.
+    // A looping sound (the cabin hum) until stopped or the scene changes: a scene that wants it
+    // starts it (while it is built, woken or later). Starting it twice keeps one loop.
     void startLoop(std::string_view name);
     void stopLoop(std::string_view name);
     bool looping(std::string_view name) const { return !loop_.empty() && loop_ == name; }
@@ -57,12 +59,15 @@ class Audio : public Subsystem {
     void setOutput(std::unique_ptr<AudioOutput> output);
     bool hasOutput() const { return output_ != nullptr; }
 
+    void sceneLoaded(std::string_view) override;
+
   private:
     static void check(std::string_view name);
     Engine& engine_;
     std::unique_ptr<AudioOutput> output_;
     float volume_ = 1;
-    std::string loop_;  // one background loop at a time is all the game needs
+    std::string loop_;             // one background loop at a time is all the game needs
+    std::uint64_t loopFrame_ = 0;  // the frame it was (last) started in
 };
 
 }  // namespace aisle

@@ -86,6 +86,26 @@ TEST_F(AudioTest, AnOutputGetsTheVolumeAndTheLoopThatWereSetBeforeIt) {
     EXPECT_TRUE(audio.looping(sounds::CabinHum));
 }
 
+TEST_F(AudioTest, TheBackgroundLoopEndsWithItsScene) {
+    e.registerScene("Cabin", [](Engine& en) {
+        en.createObject("Cabin");
+        en.subsystem<Audio>()->startLoop(sounds::CabinHum);
+    });
+    e.registerScene("Menu", [](Engine& en) { en.createObject("Menu"); });
+    audio.setOutput(std::make_unique<FakeOutput>(calls));
+    e.startWith("Cabin");
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(audio.looping(sounds::CabinHum));
+    e.loadScene("Menu");
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(audio.looping(sounds::CabinHum));
+    EXPECT_EQ(calls.back(), "stop cabin-hum");
+    e.loadScene("Cabin");  // its builder starts it again: that one stays
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(audio.looping(sounds::CabinHum));
+    EXPECT_EQ(calls.back(), "loop cabin-hum");
+}
+
 // Answers "applicationPause" like a level's controller would.
 class Pauser : public Component {
   public:
