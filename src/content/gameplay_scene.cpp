@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/drag_events.h"
 #include "platform/ui/image.h"
+#include "platform/ui/move_stick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/trigger_area_2d.h"
 #include "serving/check_order.h"
@@ -426,7 +427,8 @@ void buildGamePlay(Engine& e) {
     follow.lookHeight = 1.0f;
 
     // Shared on-screen controls: element 0 the pause button, 1 and 2 the movement stick.
-    SceneObject& hud = canvas(e, "HUD", 2, &root);
+    // Under the levels' own screens, so an open serve panel covers the stick and the pause button.
+    SceneObject& hud = canvas(e, "HUD", 0, &root);
     Button& pauseButton =
         button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy);
     pauseButton.onClick.add(control, "pause");
@@ -434,8 +436,14 @@ void buildGamePlay(Engine& e) {
         panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.25f});
     SceneObject& knob =
         panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.6f});
-    stick.get<Image>()->raycastTarget = false;
     knob.get<Image>()->raycastTarget = false;
+    // Drag from the base to walk; the knob follows the finger.
+    auto& moveStick = stick.add<MoveStick>();
+    moveStick.knob = knob.ref();
+    auto& stickDrag = stick.add<DragEvents>();
+    stickDrag.onBeginDrag.add(moveStick, "drag");
+    stickDrag.onDrag.add(moveStick, "drag");
+    stickDrag.onEndDrag.add(moveStick, "release");
     shared.uiButtons = {pauseButton.object().ref(), stick.ref(), knob.ref()};
 
     for (int n = 1; n <= levels::kCount; ++n) {

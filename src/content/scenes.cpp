@@ -8,6 +8,7 @@
 #include "flow/menu_types.h"
 #include "monetization/register_types.h"
 #include "platform/engine.h"
+#include "platform/ui/move_stick.h"
 #include "platform/ui/text.h"
 #include "serving/serving_types.h"
 
@@ -20,6 +21,7 @@ void registerTypes(Engine& engine) {
     registerServingTypes(engine);
     character::registerTypes(engine);
     engine.registerType<Text>("Text");
+    engine.registerType<MoveStick>("MoveStick");
 }
 
 void registerScenes(Engine& engine) {

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/ui/drag_events.h"
+#include "platform/ui/move_stick.h"
+#include "ui_fixture.h"
+
+namespace aisle::uitest {
+namespace {
+
+class MoveStickTest : public UiTest {
+  protected:
+    MoveStickTest() {
+        SceneObject& base = picture("Stick", {200, 200}, {200, 200});
+        SceneObject& knob = picture("Knob", {200, 200}, {80, 80});
+        knob.get<Image>()->raycastTarget = false;
+        auto& stick = base.add<MoveStick>();
+        stick.knob = knob.ref();
+        auto& drag = base.add<DragEvents>();
+        drag.onBeginDrag.add(stick, "drag");
+        drag.onDrag.add(stick, "drag");
+        drag.onEndDrag.add(stick, "release");
+        knobObject = &knob;
+        e.frame(1.0 / 60);
+    }
+    SceneObject* knobObject = nullptr;
+};
+
+TEST_F(MoveStickTest, DraggingTiltsTheAxisWithinTheBaseAndLettingGoStopsIt) {
+    input->pointerDown({200, 200});
+    e.frame(1.0 / 60);
+    input->pointerMove({200, 250});  // half way up
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(input->movement().y, 0.5f, 0.01f);
+    EXPECT_NEAR(input->movement().x, 0.f, 0.01f);
+    input->pointerMove({600, 200});  // far past the edge: full right, no more
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(input->movement().x, 1.f, 0.01f);
+    EXPECT_NEAR(knobObject->position().x, 300.f, 1.f);  // the knob stops at the rim
+    input->pointerUp({600, 200});
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(input->movement().length(), 0.f, 0.001f);
+    EXPECT_NEAR(knobObject->position().x, 200.f, 1.f);  // back at rest
+}
+
+}  // namespace
+}  // namespace aisle::uitest
