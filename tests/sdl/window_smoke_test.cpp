@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,17 @@ TEST(WindowSmoke, TheGameOpensAWindowAndItsScreenshotIsNotBlank) {
     char pattern[] = "/tmp/aisle-window-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
+    // Gone afterwards, whatever happens, unless the test failed: then it is kept for a look.
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            if (::testing::Test::HasFailure())
+                std::cerr << "kept for a look: " << dir << '\n';
+            else
+                fs::remove_all(dir, ec);
+        }
+    } cleanup{dir};
     const std::string shot = (dir / "shot.png").string();
     // In a sanitizer build the GL driver's allocations outlive its unloading, where no
     // suppression can name them; this process checks our own code for leaks instead.
@@ -74,8 +86,6 @@ TEST(WindowSmoke, TheGameOpensAWindowAndItsScreenshotIsNotBlank) {
     for (const auto& [c, n] : colours) most = std::max(most, n);
     EXPECT_GT(colours.size(), 16u);
     EXPECT_LT(double(most) / (double(img.rgb.size()) / 3), 0.9);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
