@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsqlite3-dev libcli11-dev nlohmann-json3-dev libbullet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libgl-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libgl-dev zlib1g-dev libgl1-mesa-dri
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth xdotool x11-apps imagemagick time
 )
