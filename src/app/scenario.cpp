@@ -90,12 +90,26 @@ void need(const Words&, std::size_t from, std::size_t to, std::size_t n, const c
     if (to - from != n) throw ScenarioError(std::string("usage: ") + usage);
 }
 
+// A condition on the sound; an engine without the Audio subsystem never meets it.
+template <class Check>
+Condition onAudio(Check check) {
+    return [check](Engine& e, std::string& seen) {
+        const Audio* audio = e.subsystem<Audio>();
+        if (!audio) {
+            seen = "no audio subsystem";
+            return false;
+        }
+        return check(*audio, seen);
+    };
+}
+
 }  // namespace
 
 Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::string& describe) {
     if (from >= to)
         throw ScenarioError(
-            "missing condition (scene, active, text, setting, log, slider, volume, ad)");
+            "missing condition (scene, active, text, setting, log, slider, volume, sound, loop, "
+            "ad)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -178,15 +192,32 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
         need(w, from, to, 2, "volume VALUE");
         double want = parseNumber(w[from + 1]);
         describe = "volume " + number(want);
-        return [want](Engine& e, std::string& seen) {
-            Audio* audio = e.subsystem<Audio>();
-            if (!audio) {
-                seen = "no audio subsystem";
-                return false;
-            }
-            seen = "volume " + number(audio->volume());
-            return std::fabs(audio->volume() - want) <= 1e-6;
-        };
+        return onAudio([want](const Audio& audio, std::string& seen) {
+            seen = "volume " + number(audio.volume());
+            return std::fabs(audio.volume() - want) <= 1e-6;
+        });
+    }
+    if (kind == "sound") {
+        need(w, from, to, 3, "sound NAME COUNT");
+        std::string name = w[from + 1];
+        if (!isSoundName(name)) throw ScenarioError("no sound named \"" + name + "\"");
+        long long want = parseInteger(w[from + 2]);
+        describe = "sound " + name + " played " + std::to_string(want) + " times";
+        return onAudio([name, want](const Audio& audio, std::string& seen) {
+            seen = "sound " + name + " played " + std::to_string(audio.playCount(name)) + " times";
+            return audio.playCount(name) == want;
+        });
+    }
+    if (kind == "loop") {
+        need(w, from, to, 2, "loop NAME|none");
+        std::string want = w[from + 1];
+        if (want != "none" && !isSoundName(want))
+            throw ScenarioError("no sound named \"" + want + "\"");
+        describe = want == "none" ? "no sound looping" : want + " looping";
+        return onAudio([want](const Audio& audio, std::string& seen) {
+            seen = audio.loop().empty() ? "no sound looping" : audio.loop() + " looping";
+            return audio.loop() == (want == "none" ? std::string() : want);
+        });
     }
     if (kind == "ad") {
         need(w, from, to, 2, "ad PLACEMENT|none");

@@ -4,13 +4,24 @@
 #include <cstdio>
 
 #include "flow/keys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 
 namespace aisle {
 
+namespace {
+constexpr float kTickFrom = 10;  // seconds left when the ticking starts
+}  // namespace
+
 void CountDownTimer::update() {
+    const float before = timeRemaining;
     timeRemaining -= static_cast<float>(engine().time().deltaTime);
+    // One tick as the label turns to each of 00:09 ... 00:00; none at the end, game over has its
+    // own.
+    if (timeRemaining > 0 && timeRemaining < kTickFrom &&
+        std::floor(timeRemaining) < std::floor(std::fmin(before, kTickFrom)))
+        playSound(engine(), sounds::Tick);
     if (timeRemaining <= 0) {
         timeRemaining = 0;
         // Once is enough: every later start would end in the same scene load.

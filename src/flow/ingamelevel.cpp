@@ -4,6 +4,7 @@
 #include "flow/keys.h"
 #include "monetization/advertising_service.h"
 #include "monetization/events_calling.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 
 namespace aisle::levels {
@@ -26,6 +27,7 @@ void setActive(const ObjectRef& r, bool on) {
 }  // namespace
 
 void Ingamelevel::start() {
+    if (Audio* audio = engine().subsystem<Audio>()) audio->startLoop(sounds::CabinHum);
     for (const ObjectRef& level : levels) setActive(level, false);
     int index = engine().readSetting(keys::Levelnumber);
     if (!levels::validIndex(index)) {

@@ -5,6 +5,7 @@
 
 #include "flow/keys.h"
 #include "monetization/advertising_service.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 
@@ -43,6 +44,7 @@ void ResultScreen::loadhome() {
 
 void GameComplete::start() {
     Engine& e = engine();
+    playSound(e, sounds::LevelComplete);
     e.writeSetting(keys::unityAd1, bumped(e.readSetting(keys::unityAd1)));
     if (auto* ads = e.service<AdvertisingService>()) ads->requestInterstitial("unityAd1");
     updatescore();
@@ -55,6 +57,7 @@ void GameComplete::updatescore() {
 
 void GameOver::start() {
     Engine& e = engine();
+    playSound(e, sounds::GameOver);
     const std::int32_t seen = e.readSetting(keys::unityAd1);
     e.writeSetting(keys::unityAd1, bumped(seen));
     if (auto* ads = e.service<AdvertisingService>())

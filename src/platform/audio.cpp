@@ -8,7 +8,7 @@
 namespace aisle {
 
 namespace {
-constexpr std::array<std::string_view, 7> kNames{
+constexpr std::array<std::string_view, sounds::Count> kNames{
     sounds::Button,        sounds::ServeRight, sounds::ServeWrong, sounds::Tick,
     sounds::LevelComplete, sounds::GameOver,   sounds::CabinHum};
 }  // namespace
@@ -32,8 +32,22 @@ void Audio::setVolume(float volume) {
     if (output_) output_->setVolume(volume_);
 }
 
+std::uint32_t Audio::playCount(std::string_view name) const {
+    const auto at = std::find(kNames.begin(), kNames.end(), name);
+    return at == kNames.end() ? 0 : plays_[static_cast<std::size_t>(at - kNames.begin())];
+}
+
+void playSound(Engine& engine, std::string_view name) {
+    if (Audio* audio = engine.subsystem<Audio>())
+        audio->play(name);
+    else if (!isSoundName(name))
+        throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+}
+
 void Audio::play(std::string_view name) {
     check(name);
+    ++plays_[static_cast<std::size_t>(std::find(kNames.begin(), kNames.end(), name) -
+                                      kNames.begin())];
     engine_.trace().event("sound", {{"name", name}});
     if (output_) output_->play(name);
 }

@@ -2,6 +2,8 @@
 // The game's sound: the global volume and a small set of named sounds. Headless runs (and
 // machines without an audio device) have no output, so everything here still works and plays
 // nothing; the window back end plugs an output in.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +23,7 @@ inline constexpr std::string_view Tick = "tick";               // each of the la
 inline constexpr std::string_view LevelComplete = "level-complete";
 inline constexpr std::string_view GameOver = "game-over";
 inline constexpr std::string_view CabinHum = "cabin-hum";  // background loop
+inline constexpr std::size_t Count = 7;
 }  // namespace sounds
 
 // Every name above, in a fixed order (the order the back end makes them in).
@@ -54,6 +57,9 @@ class Audio : public Subsystem {
     void startLoop(std::string_view name);
     void stopLoop(std::string_view name);
     bool looping(std::string_view name) const { return !loop_.empty() && loop_ == name; }
+    const std::string& loop() const { return loop_; }  // empty: none
+    // How often a one-shot has been played in this run, device or not (0 for unknown names).
+    std::uint32_t playCount(std::string_view name) const;
 
     // Hands sound to a device (null: silent). The current volume and loop carry over.
     void setOutput(std::unique_ptr<AudioOutput> output);
@@ -68,6 +74,11 @@ class Audio : public Subsystem {
     float volume_ = 1;
     std::string loop_;             // one background loop at a time is all the game needs
     std::uint64_t loopFrame_ = 0;  // the frame it was (last) started in
+    std::array<std::uint32_t, sounds::Count> plays_{};  // by position in soundNames()
 };
+
+// Plays a one-shot through the engine's Audio, if it has one (bare engines in tests may not).
+// The name is checked either way.
+void playSound(Engine& engine, std::string_view name);
 
 }  // namespace aisle

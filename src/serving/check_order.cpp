@@ -5,6 +5,7 @@
 
 #include "flow/keys.h"
 #include "monetization/events_calling.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 #include "platform/ui/trigger_area_2d.h"
@@ -48,6 +49,7 @@ void CheckOrder::onTriggerEnter2D(SceneObject& item) {
     const auto food = serving::foodOfTag(item.tag());
     if (!food) return;
     if (*food != order_.food) {
+        playSound(engine(), sounds::ServeWrong);
         setActive(WrongItem, true);
         invoke("over", serving::kCheckDelay);
         return;
@@ -55,6 +57,7 @@ void CheckOrder::onTriggerEnter2D(SceneObject& item) {
     // The same right item dragged back across the area is still one order served.
     if (served_) return;
     served_ = true;
+    playSound(engine(), sounds::ServeRight);
     if (!order_.logLine.empty()) engine().log().info(order_.logLine);
     invoke("complete", serving::kCheckDelay);
     const ObjectRef& shown =

@@ -4,6 +4,7 @@
 
 #include "flow/flow_types.h"
 #include "flow/keys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 
@@ -28,6 +29,7 @@ TEST(CountDownTimerFormat, MinutesAndSecondsWithLeadingZeros) {
 class Countdown : public ::testing::Test {
   protected:
     void SetUp() override {
+        audio = &e.addSubsystem<Audio>(e);
         registerFlowTypes(e);
         e.registerScene(std::string(scenes::GameOver), [](Engine& en) { en.createObject("Over"); });
         SceneObject& o = e.createObject("Timer");
@@ -38,7 +40,9 @@ class Countdown : public ::testing::Test {
         object = o.ref();
         e.frame(kFrame);  // the first frame runs at 0
     }
+    std::uint32_t ticks() const { return audio->playCount(sounds::Tick); }
     Engine e;
+    Audio* audio = nullptr;
     ObjectRef object;
     Ref<Text> label;
     Ref<CountDownTimer> timer;
@@ -91,6 +95,28 @@ TEST_F(Countdown, AFailCutOffByHidingTheTimerStartsAgainWhenShown) {
     object->setActive(true);
     runFor(e, 1.05);
     EXPECT_EQ(e.currentScene(), scenes::GameOver);
+}
+
+TEST_F(Countdown, TicksOnceForEachOfTheLastTenSeconds) {
+    // A long frame jumping several seconds ticks once, not for each second skipped.
+    timer->timeRemaining = 15;
+    object->setActive(true);
+    e.frame(8);
+    EXPECT_EQ(ticks(), 1u);
+
+    timer->timeRemaining = 12;
+    runFor(e, 2.5);
+    EXPECT_EQ(ticks(), 2u);    // 00:09 just shown
+    timer->setEnabled(false);  // paused: the clock and its ticks hold
+    runFor(e, 3);
+    EXPECT_EQ(ticks(), 2u);
+    timer->setEnabled(true);
+    runFor(e, 9.4);
+    EXPECT_EQ(label->text(), "00:00");
+    EXPECT_EQ(ticks(), 11u);
+    runFor(e, 0.3);  // time up: the game-over screen has its own sound, no extra tick
+    EXPECT_EQ(timer->timeRemaining, 0);
+    EXPECT_EQ(ticks(), 11u);
 }
 
 TEST_F(Countdown, ADisabledCountdownHoldsItsTime) {

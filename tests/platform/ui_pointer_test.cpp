@@ -1,6 +1,7 @@
 // Presses: the top-most element that catches the pointer takes a press (later in scene order and
 // higher canvas sort order are on top); a control that is not interactable, a hidden object and
 // a switched-off picture catch nothing; a click is a press and a release on the same button.
+#include "platform/audio.h"
 #include "ui_fixture.h"
 
 namespace aisle {
@@ -69,6 +70,7 @@ TEST_F(UiTest, ACoveredButtonIsNotPressed) {
     panel.get<Image>()->setEnabled(false);
     click(kMiddle);
     EXPECT_EQ(journal, (Strings{"Play: ping", "Play: ping"}));
+    EXPECT_EQ(e.subsystem<Audio>()->playCount(sounds::Button), 2u);
 }
 
 TEST_F(UiTest, AButtonThatIsNotInteractableNeitherClicksNorSwallows) {
@@ -126,6 +128,8 @@ TEST_F(UiTest, AClickIsAPressAndAReleaseOnTheSameButton) {
     input->pointerUp({300, 360});
     e.frame(1.0 / 60);
     EXPECT_EQ(journal, (Strings{"A: ping"}));
+    // Only the click makes the button's sound, not a press that came to nothing.
+    EXPECT_EQ(e.subsystem<Audio>()->playCount(sounds::Button), 1u);
 }
 
 TEST_F(UiTest, EachFingerPressesOnItsOwn) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drag_events.h"
 #include "platform/ui/image.h"
@@ -254,6 +255,7 @@ void Ui::pointerUp(const PointerEvent& e) {
         if (p.clickable && b->interactable && b->isActiveAndEnabled() &&
             hitTest(e.position).button == b) {
             engine_.trace().event("press", {{"path", b->object().path()}});
+            playSound(engine_, sounds::Button);
             b->onClick.invoke();
         }
     }
