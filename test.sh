@@ -7,6 +7,12 @@ scripts/install-deps.sh
 jobs=$(nproc)
 status=0
 
+echo "== formatting (clang-format)"
+if ! find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format --dry-run -Werror; then
+  echo "some files need clang-format -i" >&2
+  status=1
+fi
+
 echo "== release build and tests"
 scripts/build.sh release
 ctest --test-dir build/release --output-on-failure -j "$jobs" || status=1

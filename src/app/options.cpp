@@ -11,10 +11,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
     cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--trace", o.tracePath, "Write what happens as JSON lines to FILE (- for stdout)");
+    cli.add_option("--trace", o.tracePath,
+                   "Write what happens as JSON lines to FILE (- for stdout)");
     cli.add_option("--data-dir", o.dataDir, "Keep the saved progress in DIR");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
-    cli.add_option("--ads", o.ads, "Whether ads are there to show: always, or never (as if offline)")
+    cli.add_option("--ads", o.ads,
+                   "Whether ads are there to show: always, or never (as if offline)")
         ->check(CLI::IsMember({"always", "never"}));
     cli.add_option("--scenario", o.scenario, "Play a scenario file and check what it expects")
         ->check(CLI::ExistingFile);

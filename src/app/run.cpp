@@ -26,12 +26,11 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
     EngineConfig config;
     config.seed = o.seed;
     try {
-        auto dir = dataDirectory(o.dataDir.empty() ? std::nullopt
-                                                   : std::optional<std::filesystem::path>(o.dataDir));
+        auto dir = dataDirectory(
+            o.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(o.dataDir));
         config.dataDir = dir.string();
-        config.settings = SqliteSettings::open(dir, [&err](std::string_view line) {
-            err << "aisle-service: " << line << '\n';
-        });
+        config.settings = SqliteSettings::open(
+            dir, [&err](std::string_view line) { err << "aisle-service: " << line << '\n'; });
     } catch (const std::exception& e) {
         err << "aisle-service: " << e.what() << '\n';
         return nullptr;
@@ -50,7 +49,9 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
         }
     }
     // The autoplay tells its own story; the log's chatter would drown it.
-    const LogLevel least = o.quiet ? LogLevel::Error : o.autoplay ? LogLevel::Warning : LogLevel::Info;
+    const LogLevel least = o.quiet      ? LogLevel::Error
+                           : o.autoplay ? LogLevel::Warning
+                                        : LogLevel::Info;
     engine->log().addSink([&err, least](LogLevel level, std::string_view line) {
         if (level < least) return;
         if (level == LogLevel::Debug) return;
@@ -110,8 +111,8 @@ int runHeadless(const Options& o) {
                           << '\n'
                           << "  seen:     " << (out.seen.empty() ? "still running" : out.seen)
                           << '\n'
-                          << "  at " << t.unscaledTime << " s, frame " << t.frameCount
-                          << ", scene " << engine->currentScene() << '\n'
+                          << "  at " << t.unscaledTime << " s, frame " << t.frameCount << ", scene "
+                          << engine->currentScene() << '\n'
                           << "  trace tail:\n";
                 for (const auto& line : engine->trace().tail()) std::cerr << "    " << line << '\n';
                 return 1;

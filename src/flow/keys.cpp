@@ -6,7 +6,9 @@
 
 namespace aisle::levels {
 
-std::string unlockKey(int number) { return "lev" + std::to_string(number); }
+std::string unlockKey(int number) {
+    return "lev" + std::to_string(number);
+}
 
 std::string rewardPlacement(int number) {
     if (number < 2 || number > kCount) return {};
@@ -18,7 +20,8 @@ std::optional<int> levelOfRewardPlacement(std::string_view placement) {
     if (placement.size() <= head.size() + tail.size() || !placement.starts_with(head) ||
         !placement.ends_with(tail))
         return std::nullopt;
-    std::string_view digits = placement.substr(head.size(), placement.size() - head.size() - tail.size());
+    std::string_view digits =
+        placement.substr(head.size(), placement.size() - head.size() - tail.size());
     int n = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (ec != std::errc{} || end != digits.data() + digits.size() || n < 2 || n > kCount)

@@ -37,15 +37,25 @@ inline constexpr int kFirstUnlockKey = 2;  // "lev2"
 inline constexpr int kLastUnlockKey = 16;  // "lev16", written when level 15 is won
 
 // Level index (0 ... 14, the value of "Levelnumber") and level number (1 ... 15).
-constexpr int numberOf(int index) { return index + 1; }
-constexpr int indexOf(int number) { return number - 1; }
-constexpr bool validIndex(int index) { return index >= 0 && index < kCount; }
-constexpr bool validNumber(int number) { return number >= 1 && number <= kCount; }
+constexpr int numberOf(int index) {
+    return index + 1;
+}
+constexpr int indexOf(int number) {
+    return number - 1;
+}
+constexpr bool validIndex(int index) {
+    return index >= 0 && index < kCount;
+}
+constexpr bool validNumber(int number) {
+    return number >= 1 && number <= kCount;
+}
 
 // "lev2" ... "lev16": the key that makes level N playable, holding N.
 std::string unlockKey(int number);
 // The key written when level N is won: the next level's key.
-inline std::string unlockKeyWonBy(int number) { return unlockKey(number + 1); }
+inline std::string unlockKeyWonBy(int number) {
+    return unlockKey(number + 1);
+}
 // "Level 2 Reward" ... "Level 15 Reward"; empty for level 1, which needs no unlock.
 std::string rewardPlacement(int number);
 // The level number a reward placement unlocks, if it is one.

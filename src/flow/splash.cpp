@@ -5,8 +5,12 @@
 
 namespace aisle {
 
-void Splash::start() { invoke("play", 5); }
+void Splash::start() {
+    invoke("play", 5);
+}
 
-void Splash::play() { engine().loadScene(scenes::MainMenu); }
+void Splash::play() {
+    engine().loadScene(scenes::MainMenu);
+}
 
 }  // namespace aisle

@@ -5,11 +5,11 @@ namespace aisle {
 
 // The first screen: moves on to the main menu after 5 s.
 class Splash : public Component {
-public:
+  public:
     static void bind(Ops<Splash>& ops) { ops.add("play", &Splash::play); }
     void play();
 
-protected:
+  protected:
     void start() override;
 };
 

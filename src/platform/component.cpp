@@ -21,8 +21,8 @@ bool Component::isActiveAndEnabled() const {
 void Component::invoke(std::string_view op, double delaySeconds) {
     OpId id = engine_->ops().find(op);
     if (id == kNoOp || !type_->handler(id))
-        throw std::logic_error("delayed call to unknown operation \"" + std::string(op) +
-                               "\" of " + type_->name);
+        throw std::logic_error("delayed call to unknown operation \"" + std::string(op) + "\" of " +
+                               type_->name);
     if (removed_) return;
     engine_->scheduler().invoke(*this, id, delaySeconds);
 }
@@ -44,11 +44,17 @@ SequenceId Component::startSequence(Task task) {
     return engine_->scheduler().start(*this, std::move(task));
 }
 
-void Component::stopSequence(SequenceId id) { engine_->scheduler().stop(id); }
+void Component::stopSequence(SequenceId id) {
+    engine_->scheduler().stop(id);
+}
 
-void Component::stopAllSequences() { engine_->scheduler().stopAll(*this); }
+void Component::stopAllSequences() {
+    engine_->scheduler().stopAll(*this);
+}
 
-void Component::removeSelf() { engine_->removeComponent(*this); }
+void Component::removeSelf() {
+    engine_->removeComponent(*this);
+}
 
 bool Component::call(OpId op, const Arg& arg) {
     const Handler* h = type_->handler(op);

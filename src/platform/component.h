@@ -21,7 +21,7 @@ class SceneObject;
 enum Phase : unsigned { kNoPhase = 0, kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -58,7 +58,7 @@ public:
     // Runs a named operation of this component at once; false when the type has none.
     bool call(OpId op, const Arg& arg = {});
 
-protected:
+  protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
@@ -68,7 +68,7 @@ protected:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-public:
+  public:
     // Reports from physics and the 2D trigger areas. Public so the subsystems that produce them
     // can deliver them; game code overrides them.
     virtual void onCollisionEnter(const Collision&) {}
@@ -79,7 +79,7 @@ public:
     virtual void onTriggerEnter2D(SceneObject&) {}
     virtual void onTriggerExit2D(SceneObject&) {}
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     friend class Scheduler;

@@ -155,7 +155,9 @@ void Engine::markSurviveLoads(SceneObject& object) {
     object.surviveLoads_ = true;
 }
 
-void Engine::beginBatch() { ++batching_; }
+void Engine::beginBatch() {
+    ++batching_;
+}
 
 void Engine::endBatch() {
     if (--batching_ > 0) return;
@@ -293,8 +295,7 @@ void Engine::flushDestroys() {
         if (c->object_->retired_) continue;
         components_.erase(c->id_);
         auto& v = c->object_->components_;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }),
-                v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
     }
     // Unlink the top-most dead objects from living parents (or the roots) in one sweep each.
     auto retired = [](SceneObject* o) { return o->retired_; };
@@ -308,7 +309,8 @@ void Engine::flushDestroys() {
             parents.push_back(o->parent_);
         }
     }
-    if (rootsTouched) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), retired), roots_.end());
+    if (rootsTouched)
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), retired), roots_.end());
     for (SceneObject* p : parents) {
         p->unlinking_ = false;
         p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), retired),
@@ -329,7 +331,9 @@ void Engine::registerScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool Engine::hasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 void Engine::startWith(std::string_view name) {
     if (!hasScene(name)) {

@@ -31,12 +31,12 @@ class Engine;
 
 // A part of the runtime that takes part in the frame (input, UI, physics, audio, rendering).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
-    virtual void beginFrame() {}               // after input, before fixed steps
-    virtual void fixedStep(double /*dt*/) {}   // before the fixed-step components
-    virtual void afterUpdate() {}              // after the per-frame components
-    virtual void endFrame() {}                 // after the deferred destroys
+    virtual void beginFrame() {}              // after input, before fixed steps
+    virtual void fixedStep(double /*dt*/) {}  // before the fixed-step components
+    virtual void afterUpdate() {}             // after the per-frame components
+    virtual void endFrame() {}                // after the deferred destroys
     virtual void objectDestroyed(SceneObject&) {}
     virtual void sceneLoaded(std::string_view /*name*/) {}
 };
@@ -56,7 +56,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -157,7 +157,7 @@ public:
     void removeComponent(Component& c);
     void traceActive(const SceneObject& o);
 
-private:
+  private:
     friend class SceneObject;
     struct PendingDestroy {
         double due;
@@ -189,7 +189,7 @@ private:
     SlotTable<SceneObject> objects_;
     SlotTable<Component> components_;
     Scheduler scheduler_;
-    std::vector<SceneObject*> roots_;     // scene roots then survivors, in creation order
+    std::vector<SceneObject*> roots_;  // scene roots then survivors, in creation order
     std::size_t objectCount_ = 0;
     std::vector<Component*> updates_, fixedUpdates_, lateUpdates_, starts_;
     std::vector<SceneObject*> destroyQueue_;
@@ -200,7 +200,7 @@ private:
     std::string currentScene_;
     std::string pendingScene_;
     std::uint64_t pendingSceneFrame_ = 0;  // apply at the end of this frame or later
-    int batching_ = 0;              // objects made inside a batch wake when it ends
+    int batching_ = 0;                     // objects made inside a batch wake when it ends
     std::vector<ObjectRef> batch_;
     std::vector<Component*> startBuffer_;
 
@@ -220,9 +220,13 @@ private:
 // ---------------------------------------------------------------------------------------
 namespace detail {
 template <class T>
-concept HasBind = requires(Ops<T>& ops) { T::bind(ops); };
+concept HasBind = requires(Ops<T>& ops) {
+    T::bind(ops);
+};
 template <class T>
-concept HasPhases = requires { T::kPhases; };
+concept HasPhases = requires {
+    T::kPhases;
+};
 template <class T>
 constexpr unsigned phasesOf() {
     if constexpr (HasPhases<T>) {

@@ -11,7 +11,7 @@ enum class LogLevel { Debug, Info, Warning, Error };
 std::string_view levelName(LogLevel level);
 
 class Log {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -28,7 +28,7 @@ public:
     const std::vector<Line>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
 
-private:
+  private:
     std::vector<Line> lines_;
     std::vector<Sink> sinks_;
 };

@@ -25,9 +25,8 @@ inline constexpr OpId kNoOp = 0xffffffffu;
 
 // The one argument a named operation may take.
 class Arg {
-public:
-    using Value =
-        std::variant<std::monostate, bool, int, float, std::string, ObjectRef, std::any>;
+  public:
+    using Value = std::variant<std::monostate, bool, int, float, std::string, ObjectRef, std::any>;
     Arg() = default;
     Arg(bool v) : v_(v) {}
     Arg(int v) : v_(v) {}
@@ -39,10 +38,10 @@ public:
     // Any other record (a hit, a damage) travels as std::any. (Every copyable type converts to
     // Value through its std::any alternative, so the test is against the plain kinds above.)
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, Arg> && !std::is_arithmetic_v<std::decay_t<T>> &&
-                 !std::is_convertible_v<T, std::string> && !std::is_convertible_v<T, ObjectRef> &&
-                 !std::is_same_v<std::decay_t<T>, std::any>)
-    Arg(T&& record) : v_(std::any(std::forward<T>(record))) {}
+    requires(!std::is_same_v<std::decay_t<T>, Arg> && !std::is_arithmetic_v<std::decay_t<T>> &&
+             !std::is_convertible_v<T, std::string> && !std::is_convertible_v<T, ObjectRef> &&
+             !std::is_same_v<std::decay_t<T>, std::any>) Arg(T&& record)
+        : v_(std::any(std::forward<T>(record))) {}
 
     bool empty() const { return std::holds_alternative<std::monostate>(v_); }
     const Value& value() const { return v_; }
@@ -50,7 +49,8 @@ public:
     // The argument as P, converting between the numeric kinds; nullopt when it does not fit.
     template <class P>
     std::optional<P> as() const {
-        if constexpr (std::is_same_v<P, bool> || std::is_same_v<P, int> || std::is_same_v<P, float>) {
+        if constexpr (std::is_same_v<P, bool> || std::is_same_v<P, int> ||
+                      std::is_same_v<P, float>) {
             if (auto* b = std::get_if<bool>(&v_)) return static_cast<P>(*b);
             if (auto* i = std::get_if<int>(&v_)) return static_cast<P>(*i);
             if (auto* f = std::get_if<float>(&v_)) return static_cast<P>(*f);
@@ -65,14 +65,14 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     Value v_;
 };
 
 // Interned operation names: one table per engine. Messages are sent by literal name every
 // frame, so the lookup is a short hash and an open-addressed probe (no division, no nodes).
 class OpNames {
-public:
+  public:
     OpId intern(std::string_view name) {
         const std::uint64_t h = hash(name);
         if (OpId id = lookup(name, h); id != kNoOp) return id;
@@ -87,7 +87,7 @@ public:
     const std::string& name(OpId id) const { return names_.at(id); }
     std::size_t size() const { return names_.size(); }
 
-private:
+  private:
     struct Slot {
         OpId id = kNoOp;
         std::uint32_t tag = 0;  // high bits of the hash, to skip most string compares
@@ -172,7 +172,7 @@ struct TypeInfo {
 // Handed to a component type's bind(): add("name", &Self::operation).
 template <class Self>
 class Ops {
-public:
+  public:
     Ops(OpNames& names, TypeInfo& info) : names_(names), info_(info) {}
 
     void add(std::string_view name, void (Self::*fn)()) {
@@ -191,10 +191,11 @@ public:
     }
     // A lambda taking (Self&, const Arg&), for operations that read the argument themselves.
     void addRaw(std::string_view name, std::function<void(Self&, const Arg&)> fn) {
-        put(name, [fn = std::move(fn)](Component& c, const Arg& a) { fn(static_cast<Self&>(c), a); });
+        put(name,
+            [fn = std::move(fn)](Component& c, const Arg& a) { fn(static_cast<Self&>(c), a); });
     }
 
-private:
+  private:
     void put(std::string_view name, Handler h) {
         OpId id = names_.intern(name);
         if (info_.handlers.size() <= id) info_.handlers.resize(id + 1);

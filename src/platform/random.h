@@ -5,7 +5,7 @@
 namespace aisle {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }
     void reseed(std::uint64_t seed) {
         state_ = 0;
@@ -41,7 +41,7 @@ public:
         return min + (max - min) * static_cast<float>(next() >> 8) * (1.0f / 16777215.0f);
     }
 
-private:
+  private:
     std::uint64_t state_ = 0;
 };
 

@@ -13,7 +13,7 @@ enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
 
 // A shape centred on its object, scaled by the object's scale times `size`.
 class MeshShape : public Component {
-public:
+  public:
     MeshShape() = default;
     MeshShape(ShapeKind k, Vec3 s, Color c, std::string m = {})
         : kind(k), size(s), color(c), material(std::move(m)) {}
@@ -25,7 +25,7 @@ public:
 
 // The camera the 3D scene is seen through; the first active one wins.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.1f;
     float farPlane = 200;
@@ -34,7 +34,7 @@ public:
 
 // A directional light; without one the renderer uses a soft light from above.
 class Light : public Component {
-public:
+  public:
     Vec3 direction{-0.3f, -1, 0.4f};
     Color color{1, 1, 1, 1};
     float ambient = 0.35f;

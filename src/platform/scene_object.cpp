@@ -117,7 +117,8 @@ void SceneObject::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().conjugate() * world : world).normalized();
 }
 
-Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases) {
+Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type,
+                               unsigned phases) {
     Component& ref = *c;
     ref.engine_ = engine_;
     ref.object_ = this;

@@ -17,7 +17,7 @@ namespace aisle {
 class Engine;
 
 class SceneObject {
-public:
+  public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
@@ -96,7 +96,7 @@ public:
     bool surviveLoads() const { return surviveLoads_; }
     bool destroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Engine;
     SceneObject() = default;
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases);
@@ -112,7 +112,7 @@ private:
     bool activeInHierarchy_ = true;
     bool surviveLoads_ = false;
     bool destroyPending_ = false;
-    bool retired_ = false;    // its destroy calls ran; freed at the end of this flush
+    bool retired_ = false;  // its destroy calls ran; freed at the end of this flush
     bool unlinking_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;

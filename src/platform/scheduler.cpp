@@ -136,8 +136,8 @@ void Scheduler::stop(SequenceId id) {
     if (!t) return;
     // A sequence that is executing (or started the one that is) is on the stack: it is
     // destroyed once it suspends, never under its own feet.
-    if (t->killed || std::find(runningStack_.begin(), runningStack_.end(), id.slot) !=
-                         runningStack_.end()) {
+    if (t->killed ||
+        std::find(runningStack_.begin(), runningStack_.end(), id.slot) != runningStack_.end()) {
         t->killed = true;
         return;
     }

@@ -16,7 +16,7 @@ namespace aisle {
 class Component;
 
 class Scheduler {
-public:
+  public:
     Scheduler(const Time& time, const SlotTable<Component>& components);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -44,7 +44,7 @@ public:
     // Used by the awaiters.
     void wait(SlotId slot, WaitKind kind, double seconds);
 
-private:
+  private:
     struct Timed {
         double due;
         std::uint64_t seq;
@@ -77,7 +77,7 @@ private:
     // over), so those queue up in a sorted run taken from the front; only the rest pays for
     // the heap.
     class TimedQueue {
-    public:
+      public:
         void push(const Timed& t);
         bool empty() const { return head_ == run_.size() && heap_.empty(); }
         std::size_t size() const { return run_.size() - head_ + heap_.size(); }
@@ -103,7 +103,7 @@ private:
         }
         void reserve(std::size_t n) { run_.reserve(n); }
 
-    private:
+      private:
         bool fromRun() const {
             return head_ < run_.size() && (heap_.empty() || !later(run_[head_], heap_.front()));
         }

@@ -10,7 +10,7 @@
 namespace aisle {
 
 class Settings {
-public:
+  public:
     virtual ~Settings() = default;
     virtual std::int32_t readInt(std::string_view key) const = 0;
     // Durable when it returns (the store decides how; see the SQLite store).
@@ -23,7 +23,7 @@ public:
 
 // For tests and throw-away runs.
 class MemorySettings final : public Settings {
-public:
+  public:
     std::int32_t readInt(std::string_view key) const override {
         auto it = values_.find(std::string(key));
         return it == values_.end() ? 0 : it->second;
@@ -36,7 +36,7 @@ public:
     }
     void clear() override { values_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::int32_t, std::less<>> values_;
 };
 

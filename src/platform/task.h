@@ -13,7 +13,7 @@ namespace aisle {
 class Scheduler;
 
 class Task {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         SlotId slot{};
@@ -45,7 +45,7 @@ public:
     Handle release() { return std::exchange(h_, {}); }
     bool valid() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     Handle h_{};
 };
 
@@ -83,8 +83,14 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(double s) { return {s}; }
-inline NextFrame nextFrame() { return {}; }
-inline EndOfFrame endOfFrame() { return {}; }
+inline WaitSeconds waitSeconds(double s) {
+    return {s};
+}
+inline NextFrame nextFrame() {
+    return {};
+}
+inline EndOfFrame endOfFrame() {
+    return {};
+}
 
 }  // namespace aisle

@@ -14,7 +14,7 @@
 namespace aisle {
 
 class Trace {
-public:
+  public:
     explicit Trace(const Time& time) : time_(time) {}
     // Where the lines go; null writes nowhere (the tail is still kept).
     void setOutput(std::ostream* out) { out_ = out; }
@@ -32,7 +32,7 @@ public:
     const std::deque<std::string>& tail() const { return tail_; }
     std::size_t tailLimit = 40;
 
-private:
+  private:
     const Time& time_;
     std::ostream* out_ = nullptr;
     std::unique_ptr<std::ostream> owned_;

@@ -11,7 +11,7 @@ namespace aisle {
 bool isSafeHttpsUrl(std::string_view url);
 
 class UrlLauncher {
-public:
+  public:
     virtual ~UrlLauncher() = default;
     // True when the launch was started.
     virtual bool launch(const std::string& url) = 0;
@@ -19,13 +19,13 @@ public:
 
 // Runs the desktop's opener (xdg-open) with the address as its only argument.
 class SystemUrlLauncher final : public UrlLauncher {
-public:
+  public:
     bool launch(const std::string& url) override;
 };
 
 // Remembers what it was asked to open; for headless runs and tests.
 class RecordingUrlLauncher final : public UrlLauncher {
-public:
+  public:
     bool launch(const std::string& url) override {
         last = url;
         ++count;
