@@ -204,10 +204,12 @@ class WindowTest : public ::testing::Test {
         run({"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y),
              "click", "1"});
     }
-    // Presses at `from`, moves there in small steps as a hand would, lets go at `to`.
-    void drag(Point from, Point to) {
-        run({"xdotool", "mousemove", "--window", window, std::to_string(from.x),
-             std::to_string(from.y), "mousedown", "1"});
+    void mouseDown(Point p) {
+        run({"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y),
+             "mousedown", "1"});
+    }
+    // Moves a held (or free) mouse there in small steps, as a hand would.
+    void glide(Point from, Point to) {
         constexpr int kSteps = 12;
         for (int i = 1; i <= kSteps; ++i) {
             std::this_thread::sleep_for(30ms);
@@ -215,8 +217,14 @@ class WindowTest : public ::testing::Test {
                  std::to_string(from.x + (to.x - from.x) * i / kSteps),
                  std::to_string(from.y + (to.y - from.y) * i / kSteps)});
         }
+    }
+    void mouseUp() { run({"xdotool", "mouseup", "1"}); }
+    // Presses at `from`, glides to `to` and lets go there.
+    void drag(Point from, Point to) {
+        mouseDown(from);
+        glide(from, to);
         std::this_thread::sleep_for(100ms);
-        run({"xdotool", "mouseup", "1"});
+        mouseUp();
     }
     void keyDown(const std::string& key) { run({"xdotool", "keydown", key}); }
     void keyUp(const std::string& key) { run({"xdotool", "keyup", key}); }

@@ -1,5 +1,6 @@
 // A player's first minutes, in the real window: the menu's play button, walking to the first
-// passenger with the keys, serving the juice with the mouse, and a window that changes size.
+// passenger with the keys or the on-screen stick, serving the juice with the mouse, and a window
+// that changes size.
 #include "window/window_fixture.h"
 
 namespace aisle::windowtest {
@@ -53,6 +54,23 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     const Point to{panel.width / 2, panel.height / 2 - 90};
     drag({item.centre().x, item.centre().y + item.centre().y / 100}, to);
     EXPECT_TRUE(waitForScene("GameComplete", 10s));
+}
+
+TEST_F(WindowTest, TheOnScreenStickWalksToThePassenger) {
+    start({"--start-scene", "GamePlay"});
+    ASSERT_TRUE(waitForScene("GamePlay"));
+    std::this_thread::sleep_for(500ms);
+    // The stick's base sits in the bottom-left corner, 180 px wide; pushed to its rim it walks
+    // at full speed: up the aisle as with the Up key, then right to the passenger.
+    const Point base{130, 720 - 130};
+    const Point up{base.x, base.y - 100}, right{base.x + 100, base.y};
+    mouseDown(base);
+    glide(base, up);
+    std::this_thread::sleep_for(1100ms);  // the glide itself took about 0.35 s
+    glide(up, right);
+    const bool touched = waitForShown("GamePlay/Level1/Canvas/BackGround", 3s);
+    mouseUp();
+    ASSERT_TRUE(touched) << "pushing the stick never reached the passenger";
 }
 
 TEST_F(WindowTest, AResizedWindowKeepsTheMenuInside) {
