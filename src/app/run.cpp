@@ -69,6 +69,16 @@ void registerSteps(StepRegistry& registry) {
     registerAutoplaySteps(registry);
 }
 
+bool startFirstScene(Engine& engine, const Options& o, std::ostream& err) {
+    const std::string first = o.startScene.empty() ? std::string(scenes::Splash) : o.startScene;
+    if (!engine.hasScene(first)) {
+        err << "aisle-service: no scene named \"" << first << "\"\n";
+        return false;
+    }
+    engine.startWith(first);
+    return true;
+}
+
 int runHeadless(const Options& o) {
     std::unique_ptr<ScenarioPlayer> scenario;
     StepRegistry steps;
@@ -85,12 +95,7 @@ int runHeadless(const Options& o) {
     }
     auto engine = makeEngine(o, std::cerr);
     if (!engine) return 1;
-    std::string first = o.startScene.empty() ? std::string(scenes::Splash) : o.startScene;
-    if (!engine->hasScene(first)) {
-        std::cerr << "aisle-service: no scene named \"" << first << "\"\n";
-        return 2;
-    }
-    engine->startWith(first);
+    if (!startFirstScene(*engine, o, std::cerr)) return 2;
 
     while (!engine->quitRequested()) {
         const Time& t = engine->time();

@@ -16,6 +16,10 @@ class StepRegistry;
 // stderr and the game's scenes. Null (after printing why) when the store cannot be used.
 std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err);
 
+// Starts the run in --start-scene, or the splash. False (after printing why) for a scene the
+// game does not have.
+bool startFirstScene(Engine& engine, const Options& options, std::ostream& err);
+
 // Every scenario step the executable knows.
 void registerSteps(StepRegistry& registry);
 

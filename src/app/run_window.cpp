@@ -6,8 +6,6 @@
 #include "app/autoplay.h"
 #include "app/run.h"
 #include "app/scenario.h"
-#include "content/scenes.h"
-#include "flow/keys.h"
 #include "platform/engine.h"
 #include "platform/sdl/window.h"
 
@@ -33,12 +31,7 @@ int runWindowed(const Options& o) {
     }
     auto engine = makeEngine(o, std::cerr);
     if (!engine) return 1;
-    std::string first = o.startScene.empty() ? std::string(scenes::Splash) : o.startScene;
-    if (!engine->hasScene(first)) {
-        std::cerr << "aisle-service: no scene named \"" << first << "\"\n";
-        return 2;
-    }
-    engine->startWith(first);
+    if (!startFirstScene(*engine, o, std::cerr)) return 2;
     sdl::WindowOptions w;
     w.screenshotPath = o.screenshotPath;
     w.screenshotAt = o.screenshotAt.value_or(0);
