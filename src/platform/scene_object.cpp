@@ -46,6 +46,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
         roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
     }
     parent_ = parent;
+    moved();
     if (parent_) {
         parent_->children_.push_back(this);
     } else {
@@ -86,20 +87,29 @@ bool SceneObject::isAncestorOf(const SceneObject& other) const {
     return false;
 }
 
-Vec3 SceneObject::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+const SceneObject::WorldPlacement& SceneObject::world() const {
+    if (!worldStale_) return world_;
+    if (parent_) {
+        const WorldPlacement& p = parent_->world();
+        world_.position = p.position + p.rotation.rotate(localPosition_.scaled(p.scale));
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = p.scale.scaled(localScale_);
+    } else {
+        world_ = {localPosition_, localRotation_, localScale_};
+    }
+    worldStale_ = false;
+    return world_;
 }
 
-Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+void SceneObject::moved() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    for (SceneObject* c : children_) c->moved();
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
-    return position() + rotation().rotate(local.scaled(lossyScale()));
+    const WorldPlacement& w = world();
+    return w.position + w.rotation.rotate(local.scaled(w.scale));
 }
 
 Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
@@ -110,11 +120,12 @@ Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 void SceneObject::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().conjugate() * world : world).normalized();
+    moved();
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type,

@@ -53,12 +53,21 @@ class SceneObject {
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        moved();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        moved();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        moved();
+    }
+    Vec3 position() const { return world().position; }
+    Quat rotation() const { return world().rotation; }
+    Vec3 lossyScale() const { return world().scale; }
     void setPosition(Vec3 world);
     void setRotation(Quat world);
     Vec3 transformPoint(Vec3 local) const;
@@ -103,6 +112,18 @@ class SceneObject {
     void propagateActive(bool parentActive);
     void collect(std::vector<SceneObject*>& out, bool includeInactive) const;
 
+    // The placement in the world, worked out from the parents' on first use and kept until this
+    // object or one above it moves. Physics and the camera read it for every object every step.
+    struct WorldPlacement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    const WorldPlacement& world() const;
+    // Forgets the kept placement here and below. An object whose placement is forgotten has
+    // its whole subtree forgotten too, so the walk stops there.
+    void moved();
+
     Engine* engine_ = nullptr;
     const SlotTable<SceneObject>* table_ = nullptr;
     SlotId id_{};
@@ -120,6 +141,8 @@ class SceneObject {
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    mutable WorldPlacement world_{};
+    mutable bool worldStale_ = true;
 };
 
 }  // namespace aisle
