@@ -72,8 +72,8 @@ void FollowCamera::lateUpdate() {
     const float reach = offset.length();
     if (obstacleMask != 0 && reach > 0)
         if (Physics* physics = engine().subsystem<Physics>())
-            if (auto hit =
-                    physics->sphereCast(pivot_, obstacleRadius, offset, reach, obstacleMask)) {
+            if (auto hit = physics->sphereCast(pivot_, obstacleRadius, offset, reach, obstacleMask,
+                                               QueryTriggers::Ignore, t->get<Rigidbody>())) {
                 // The eased pivot may trail the player through a turn: its own body is no wall.
                 const SceneObject* h = hit->object.get();
                 const bool self = h && (h == t || t->isAncestorOf(*h) || hit->body == t->ref());

@@ -223,6 +223,7 @@ class PhysicsCastTest : public ::testing::Test {
   protected:
     PhysicsWorld world;
     ColliderId trigger, near, far, farOther;
+    BodyId nearBody;
 
     PhysicsCastTest() {
         BodyDesc d = bodyAt({1, 0, 0});
@@ -231,7 +232,8 @@ class PhysicsCastTest : public ::testing::Test {
         area.trigger = true;
         trigger = world.addCollider(world.createBody(d), area);
         d.position = {3, 0, 0};
-        near = world.addCollider(world.createBody(d), ColliderDesc::box({0.5f, 0.5f, 0.5f}));
+        nearBody = world.createBody(d);
+        near = world.addCollider(nearBody, ColliderDesc::box({0.5f, 0.5f, 0.5f}));
         d.position = {6, 0, 0};
         d.layer = 5;
         const BodyId two = world.createBody(d);
@@ -281,6 +283,21 @@ TEST_F(PhysicsCastTest, CastsHonourTheLayerMaskAndSkipTriggersUnlessAsked) {
     }
     EXPECT_FALSE(world.raycast({0, 0, 0}, {1, 0, 0}, 2));  // too short to reach the box
     EXPECT_FALSE(world.raycast({3, 0, 0}, {1, 0, 0}, 1));  // starts inside it
+}
+
+TEST_F(PhysicsCastTest, ABallPassesThroughTheBodyItIsToldToIgnore) {
+    // The caster's own body (a camera's player, say) in the way hides nothing behind it.
+    const auto sweep = world.sphereCast({0, 0, 0}, 0.25f, {1, 0, 0}, 10, kAllLayers,
+                                        QueryTriggers::Ignore, nearBody);
+    ASSERT_TRUE(sweep);
+    EXPECT_EQ(sweep->collider.collider, far);
+    EXPECT_NEAR(sweep->distance, 5.25f, 0.01f);
+    // A body that is gone (or never was) ignores nothing.
+    EXPECT_EQ(world
+                  .sphereCast({0, 0, 0}, 0.25f, {1, 0, 0}, 10, kAllLayers, QueryTriggers::Ignore,
+                              BodyId{})
+                  ->collider.collider,
+              near);
 }
 
 // Three ways a pair is kept apart; in each the kept-apart colliders never touch or report.

@@ -496,9 +496,11 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
 
 std::optional<RaycastHit> Physics::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                               float maxDistance, std::uint32_t layerMask,
-                                              QueryTriggers triggers) {
+                                              QueryTriggers triggers,
+                                              const Rigidbody* passThrough) {
     sync();
-    auto h = world_.sphereCast(origin, radius, direction, maxDistance, layerMask, triggers);
+    auto h = world_.sphereCast(origin, radius, direction, maxDistance, layerMask, triggers,
+                               passThrough ? passThrough->id_ : BodyId{});
     if (!h) return std::nullopt;
     return hitFrom(*h);
 }

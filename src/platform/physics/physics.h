@@ -63,9 +63,11 @@ class Physics : public Subsystem {
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::Ignore);
+    // `passThrough`: a rigid body (and every collider on it) the ball does not see.
     std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
                                          float maxDistance, std::uint32_t layerMask = kAllLayers,
-                                         QueryTriggers triggers = QueryTriggers::Ignore);
+                                         QueryTriggers triggers = QueryTriggers::Ignore,
+                                         const Rigidbody* passThrough = nullptr);
     std::vector<Overlap> overlapSphere(Vec3 centre, float radius,
                                        std::uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);

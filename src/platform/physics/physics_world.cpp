@@ -693,11 +693,12 @@ struct PhysicsWorld::Impl {
     };
 
     struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-        SweepCallback(const Impl& i, std::uint32_t m, QueryTriggers t)
-            : impl(i), mask(m), triggers(t) {}
+        SweepCallback(const Impl& i, std::uint32_t m, QueryTriggers t, int skip)
+            : impl(i), mask(m), triggers(t), skipBody(skip) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl.queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                                     mask, triggers);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            // Skipped before the narrow phase: a ball starting inside a body is costly to test.
+            return o->getUserIndex() != skipBody && impl.queryAccepts(o, mask, triggers);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                                  bool normalInWorldSpace) override {
@@ -716,6 +717,7 @@ struct PhysicsWorld::Impl {
         const Impl& impl;
         std::uint32_t mask;
         QueryTriggers triggers;
+        int skipBody;
         const btCollisionObject* object = nullptr;
         int child = kNone;
         btVector3 normal{0, 0, 0}, point{0, 0, 0};
@@ -1090,7 +1092,7 @@ std::optional<CastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float 
 
 std::optional<CastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                                 float maxDistance, std::uint32_t layerMask,
-                                                QueryTriggers triggers) const {
+                                                QueryTriggers triggers, BodyId passThrough) const {
     Impl::checkCast(origin, direction, maxDistance);
     if (!finite(radius) || radius <= 0) reject("sphere cast radius must be positive");
     const Vec3 dir = direction.normalized();
@@ -1098,7 +1100,8 @@ std::optional<CastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 
     const btSphereShape ball(radius);
     const btTransform from(btQuaternion::getIdentity(), toBt(origin));
     const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
-    Impl::SweepCallback cb(*impl_, layerMask, triggers);
+    const int skip = impl_->find(passThrough) ? static_cast<int>(passThrough.index) : kNone;
+    Impl::SweepCallback cb(*impl_, layerMask, triggers, skip);
     impl_->world->convexSweepTest(&ball, from, to, cb);
     if (!cb.object) return std::nullopt;
     const int c = impl_->colliderAt(cb.object, cb.child);

@@ -200,9 +200,11 @@ class PhysicsWorld {
     std::optional<CastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                    std::uint32_t layerMask = kAllLayers,
                                    QueryTriggers triggers = QueryTriggers::Ignore) const;
+    // `passThrough`: a body the ball goes through unseen (the caster's own, say), never tested.
     std::optional<CastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = kAllLayers,
-                                      QueryTriggers triggers = QueryTriggers::Ignore) const;
+                                      QueryTriggers triggers = QueryTriggers::Ignore,
+                                      BodyId passThrough = {}) const;
     // Every enabled collider overlapping the sphere, ordered by collider index.
     std::vector<ColliderRef> overlapSphere(Vec3 centre, float radius,
                                            std::uint32_t layerMask = kAllLayers,
