@@ -4,11 +4,11 @@
 #
 #   bench/startup.sh [AISLE_SERVICE] [RUNS]
 #
-# AISLE_SERVICE defaults to build-release/src/aisle-service (a Release build); RUNS to 21.
+# AISLE_SERVICE defaults to build/release/src/aisle-service (a Release build); RUNS to 21.
 # Needs /usr/bin/time (Debian package "time").
 set -euo pipefail
 
-exe=${1:-build-release/src/aisle-service}
+exe=${1:-build/release/src/aisle-service}
 runs=${2:-21}
 target_ms=20
 target_mb=15

@@ -125,6 +125,19 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Its data on the disk before it takes another file's name.
+void syncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw SettingsError("settings: cannot reopen " + shown(file) + ": " + std::strerror(errno));
+    const int rc = ::fdatasync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw SettingsError("settings: cannot write " + shown(file) +
+                            " to disk: " + std::strerror(err));
+}
+
 void syncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -326,10 +339,15 @@ void refreshBackup(sqlite3* db, const fs::path& backup) {
     for (const char* side : kSidecars) fs::remove(withSuffix(temp, side), ec);
     {
         Conn out = openWritable(temp);
+        // Until the rename nobody relies on the copy (a crash leaves only a stray temporary), so
+        // it needs no journal and no syncs of its own; one sync of the finished file does.
+        exec(out.get(), "PRAGMA journal_mode=OFF", temp);
+        exec(out.get(), "PRAGMA synchronous=OFF", temp);
         copyDatabase(db, out.get(), temp);
         // The copy carries the log-mode flag; a plain file can be read without a log beside it.
         exec(out.get(), "PRAGMA journal_mode=DELETE", temp);
     }
+    syncFile(temp);
     if (::rename(temp.c_str(), backup.c_str()) != 0) {
         throw SettingsError("settings: cannot replace " + shown(backup) + ": " +
                             std::strerror(errno));
