@@ -3,9 +3,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
-#ifdef AISLE_WINDOW_BACKEND
-#include "app/run_window.h"
-#endif
+#include "app/window_module.h"
 #include "app/settings_command.h"
 #include "platform/sqlite_settings.h"
 
@@ -25,7 +23,7 @@ int main(int argc, char** argv) {
         }
     }
 #ifdef AISLE_WINDOW_BACKEND
-    if (aisle::app::wantsWindow(options)) return aisle::app::runWindowed(options);
+    if (aisle::app::wantsWindow(options)) return aisle::app::runWindowModule(options, std::cerr);
 #endif
     if (!options.screenshotPath.empty()) {
         std::cerr << "aisle-service: --screenshot needs the window (a build with it, and no "

@@ -1,5 +1,6 @@
 #include "app/run_window.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
 
@@ -10,16 +11,6 @@
 #include "platform/sdl/window.h"
 
 namespace aisle::app {
-
-bool wantsWindow(const Options& o) {
-    if (o.headless || !o.scenario.empty()) return false;
-    if (!o.screenshotPath.empty()) return true;
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 int runWindowed(const Options& o) {
     // The autoplay plays in the window as it does headless, one step before each frame.
@@ -54,3 +45,14 @@ int runWindowed(const Options& o) {
 }
 
 }  // namespace aisle::app
+
+// The window module's one entry point, looked up by name when a run opens the window.
+extern "C" __attribute__((visibility("default"))) int aisle_run_windowed(
+    const aisle::app::Options* options, std::size_t optionsSize) {
+    if (options == nullptr || optionsSize != sizeof(aisle::app::Options)) {
+        std::cerr << "aisle-service: the window module was built from another version of the "
+                     "game; build both again (or use --headless)\n";
+        return 1;
+    }
+    return aisle::app::runWindowed(*options);
+}
