@@ -3,8 +3,8 @@
 
 #include "app/options.h"
 #include "app/run.h"
-#include "app/window_module.h"
 #include "app/settings_command.h"
+#include "app/window_module.h"
 #include "platform/sqlite_settings.h"
 
 int main(int argc, char** argv) {
