@@ -252,7 +252,9 @@ void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
         retire(c);
     }
     for (auto& s : subsystems_) s->objectDestroyed(o);
-    for (std::size_t i = 0; i < o.children_.size(); ++i) retire(*o.children_[i], freed);
+    // A child whose own destroy came first is retired (and listed) already.
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        if (!o.children_[i]->retired_) retire(*o.children_[i], freed);
     freed.push_back(&o);
 }
 
@@ -271,7 +273,8 @@ void Engine::flushDestroys() {
 
     // First every destroy call (they may destroy more), then forget the dead in the pass lists,
     // then free. Nothing is freed while a list still points at it.
-    std::vector<SceneObject*> freed;  // parents before their children
+    std::vector<SceneObject*>
+        freed;  // each once; a parent before its children unless a child went first
     std::vector<Component*> removedComponents;
     while (!destroyQueue_.empty() || !removeQueue_.empty()) {
         std::vector<SceneObject*> objs;

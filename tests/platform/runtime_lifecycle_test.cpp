@@ -143,6 +143,50 @@ TEST(RuntimeLifecycle, RemovedComponentThatDestroysItsObjectIsDestroyedOnce) {
     (void)other;
 }
 
+// A child on its way out before its parent follows it: each goes once, in every order the two
+// destroys can come in one frame (asked for directly, or by a destroy call of the child's).
+TEST(RuntimeLifecycle, AChildDestroyedBeforeItsParentGoesOnce) {
+    for (const bool byItsOwnDestroyCall : {false, true}) {
+        SCOPED_TRACE(byItsOwnDestroyCall ? "by the child's destroy call" : "both asked for");
+        Journal j;
+        Engine e;
+        SceneObject& parent = e.createObject("Parent");
+        parent.add<Probe>(j, "P");
+        SceneObject& child = e.createObject("Child", &parent);
+        Probe& c = child.add<Probe>(j, "C");
+        SceneObject& grandchild = e.createObject("Grandchild", &child);
+        grandchild.add<Probe>(j, "G");
+        e.createObject("Other").add<Probe>(j, "O");
+        e.frame(kFrame);
+        j.clear();
+        if (byItsOwnDestroyCall) {
+            c.onDestroyed = [](Probe& self) { self.engine().destroy(*self.object().parent()); };
+            e.destroy(child);
+        } else {
+            e.destroy(grandchild);
+            e.destroy(child);
+            e.destroy(parent);
+        }
+        e.frame(kFrame);
+        for (const char* line : {"P.onDestroy", "C.onDestroy", "G.onDestroy"})
+            EXPECT_EQ(j.count(line), 1) << line << ": " << ::testing::PrintToString(j.lines);
+        EXPECT_EQ(j.count("O.onDestroy"), 0);
+        EXPECT_EQ(e.objectCount(), 1u);
+    }
+    // The engine going away while a child's destroy still waits for the flush.
+    Journal j;
+    {
+        Engine e;
+        SceneObject& parent = e.createObject("Parent");
+        parent.add<Probe>(j, "P");
+        e.createObject("Child", &parent).add<Probe>(j, "C");
+        e.frame(kFrame);
+        e.destroy(*parent.child("Child"));
+    }
+    EXPECT_EQ(j.count("P.onDestroy"), 1);
+    EXPECT_EQ(j.count("C.onDestroy"), 1);
+}
+
 TEST(RuntimeLifecycle, ObjectsMadeByDestroyCallsAtTeardownGoToo) {
     Journal j;
     {
