@@ -292,12 +292,19 @@ TEST_F(PhysicsCastTest, ABallPassesThroughTheBodyItIsToldToIgnore) {
     ASSERT_TRUE(sweep);
     EXPECT_EQ(sweep->collider.collider, far);
     EXPECT_NEAR(sweep->distance, 5.25f, 0.01f);
-    // A body that is gone (or never was) ignores nothing.
-    EXPECT_EQ(world
-                  .sphereCast({0, 0, 0}, 0.25f, {1, 0, 0}, 10, kAllLayers, QueryTriggers::Ignore,
-                              BodyId{})
-                  ->collider.collider,
-              near);
+    // A body that is gone ignores nothing, not even the one made in its place.
+    world.destroyBody(nearBody);
+    BodyDesc d = bodyAt({3, 0, 0});
+    d.layer = 3;
+    const BodyId successor = world.createBody(d);
+    ASSERT_EQ(successor.index, nearBody.index);  // the slot is used again
+    const ColliderId box = world.addCollider(successor, ColliderDesc::box({0.5f, 0.5f, 0.5f}));
+    for (const BodyId stale : {nearBody, BodyId{}}) {
+        const auto hit = world.sphereCast({0, 0, 0}, 0.25f, {1, 0, 0}, 10, kAllLayers,
+                                          QueryTriggers::Ignore, stale);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider.collider, box);
+    }
 }
 
 // Three ways a pair is kept apart; in each the kept-apart colliders never touch or report.

@@ -102,12 +102,14 @@ class MixerAudio final : public AudioOutput {
 };
 
 // The sound libraries under SDL (ALSA above all) print lines of their own to stderr when there
-// is no device; the game says it once, in its own words, so they are kept quiet meanwhile.
+// is no device; the game says it once, in its own words, so they are kept quiet meanwhile. This
+// holds for the whole process, but only the main thread writes to stderr and it is busy here.
 class QuietStderr {
   public:
     QuietStderr() {
         std::fflush(stderr);
-        saved_ = ::dup(2);
+        // Not handed on to anything a sound server starts meanwhile.
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
         if (null >= 0) ::close(null);
