@@ -45,6 +45,10 @@ void Ingamelevel::start() {
             controller->setEnabled(true);
 }
 
+void Ingamelevel::onDestroy() {
+    if (engine().time().timeScale == 0) engine().setTimeScale(1);
+}
+
 void Ingamelevel::enableTimers(bool on) {
     for (const ObjectRef& t : Timers)
         if (SceneObject* o = t.get())

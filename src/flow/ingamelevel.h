@@ -40,6 +40,10 @@ class Ingamelevel : public Component {
 
   protected:
     void start() override;
+    // A pause that meets the level's end (pressed in the very frame a result screen or the
+    // restart loads) goes with the level: the next scene would otherwise open frozen, with no
+    // pause screen to get out of.
+    void onDestroy() override;
 
   private:
     void enableTimers(bool on);

@@ -113,6 +113,17 @@ TEST_F(InLevel, PauseTwiceStaysFrozenAndResumeThaws) {
     EXPECT_EQ(timersEnabled(), std::vector<bool>(levels::kCount, true));
 }
 
+// Paused in the very frame a result screen is asked for (a pending game over firing after the
+// Escape key was handled): the next scene must not open frozen with nothing to unfreeze it.
+TEST_F(InLevel, APauseThatMeetsTheLevelsEndGoesWithIt) {
+    build();
+    controller->pause();
+    e.loadScene(scenes::MainMenu);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.currentScene(), scenes::MainMenu);
+    EXPECT_EQ(e.time().timeScale, 1);
+}
+
 TEST_F(InLevel, MainMenuFromThePauseScreenRunsAtNormalSpeed) {
     build();
     controller->pause();
