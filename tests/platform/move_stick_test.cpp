@@ -43,5 +43,30 @@ TEST_F(MoveStickTest, DraggingTiltsTheAxisWithinTheBaseAndLettingGoStopsIt) {
     EXPECT_NEAR(knobObject->position().x, 200.f, 1.f);  // back at rest
 }
 
+// The drag's end never comes when the stick goes mid-drag (its scene ends, the HUD is hidden):
+// the player must not walk on by itself.
+TEST_F(MoveStickTest, AStickThatGoesMidDragLetsGo) {
+    SceneObject& base = *canvas->child("Stick");
+    auto pushUp = [&] {
+        input->pointerDown({200, 200});
+        e.frame(1.0 / 60);
+        input->pointerMove({200, 300});
+        e.frame(1.0 / 60);
+        ASSERT_NEAR(input->movement().y, 1.f, 0.01f);
+    };
+    pushUp();
+    base.setActive(false);
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(input->movement().length(), 0.f, 0.001f) << "hidden";
+    input->pointerUp({200, 300});
+    base.setActive(true);
+    e.frame(1.0 / 60);
+
+    pushUp();
+    e.destroy(base);
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(input->movement().length(), 0.f, 0.001f) << "destroyed";
+}
+
 }  // namespace
 }  // namespace aisle::uitest

@@ -21,6 +21,8 @@ class MoveStick : public Component {
 
   protected:
     void start() override;
+    // Hidden or gone mid-drag (a scene change, say): the drag's end never comes, so let go here.
+    void onDisable() override { release(); }
 
   private:
     Vec3 knobRest_{};
