@@ -231,8 +231,11 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         // Items sit directly on the panel so that a dragged one can go anywhere on the screen.
+        // They are placed by their centre, which is what follows the finger: held by the
+        // bottom edge, a touched item would jump half its height up, into the passenger.
         SceneObject& item = picture(p, foodPicture(it.food), foodPicture(it.food), at::bottom,
-                                    {-500.f + 200.f * static_cast<float>(i), 130}, {150, 150});
+                                    {-500.f + 200.f * static_cast<float>(i), 205}, {150, 150});
+        item.get<RectTransform>()->setPivot({0.5f, 0.5f});
         item.setTag(std::string(serving::foodTag(it.food)));
         item.add<Body2D>();
         item.add<DragEvents>().onDrag.add(dragging, it.op);
