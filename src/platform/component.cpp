@@ -23,7 +23,7 @@ void Component::invoke(std::string_view op, double delaySeconds) {
     if (id == kNoOp || !type_->handler(id))
         throw std::logic_error("delayed call to unknown operation \"" + std::string(op) + "\" of " +
                                type_->name);
-    if (removed_) return;
+    if (removed_ || retired_) return;  // gone, or its last calls running: nothing left to call
     engine_->scheduler().invoke(*this, id, delaySeconds);
 }
 
@@ -40,7 +40,8 @@ bool Component::isInvoking(std::string_view op) const {
 
 SequenceId Component::startSequence(Task task) {
     // An inactive object runs no sequences, as in every frame after it is hidden.
-    if (removed_ || !object_->activeInHierarchy()) return {};
+    // Nor does a component whose destroy calls are running: it would outlive them.
+    if (removed_ || retired_ || !object_->activeInHierarchy()) return {};
     return engine_->scheduler().start(*this, std::move(task));
 }
 

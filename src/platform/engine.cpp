@@ -52,22 +52,35 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     }
     ++objectCount_;
     if (batching_ > 0) batch_.push_back(o->ref());
+    // Made under an object being destroyed right now (by a destroy call): it goes along.
+    if (parent && parent->retired_) destroy(*o);
     return *o;
 }
 
 void Engine::componentAttached(Component& c) {
     c.table_ = &components_;
     c.id_ = components_.insert(&c);
+    SceneObject& o = *c.object_;
+    if (o.retired_) {
+        // Added by a destroy call to an object already on its way out: it goes with it, never
+        // woken, in no pass.
+        c.removed_ = c.retired_ = true;
+        return;
+    }
     if (c.phases_ & kUpdate) updates_.push_back(&c);
     if (c.phases_ & kFixedUpdate) fixedUpdates_.push_back(&c);
     if (c.phases_ & kLateUpdate) lateUpdates_.push_back(&c);
-    SceneObject& o = *c.object_;
     // Inside a batch (a scene being built, a template being copied) everything wakes together
-    // at the end, once the objects are placed.
-    if (batching_ > 0 || !o.activeInHierarchy_) return;
+    // at the end, once the objects are placed; that includes objects older than the batch.
+    if (batching_ > 0) {
+        batch_.push_back(o.ref());
+        return;
+    }
+    if (!o.activeInHierarchy_) return;
     c.awoken_ = true;
     c.awake();
-    if (c.enabled_ && !c.removed_ && o.activeInHierarchy_) {
+    // Its awake may have switched it off and on again, which already enabled it.
+    if (c.enabled_ && !c.removed_ && !c.enabledCalled_ && o.activeInHierarchy_) {
         c.enabledCalled_ = true;
         c.onEnable();
         queueStart(c);
@@ -84,7 +97,7 @@ void Engine::wake(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.removed_) continue;
+        if (c.removed_ || c.retired_) continue;
         if (!c.awoken_) {
             c.awoken_ = true;
             c.awake();
@@ -92,7 +105,8 @@ void Engine::wake(SceneObject& o) {
     }
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.removed_ || !c.awoken_ || c.enabledCalled_ || !c.enabled_ || !o.activeInHierarchy_)
+        if (c.removed_ || c.retired_ || !c.awoken_ || c.enabledCalled_ || !c.enabled_ ||
+            !o.activeInHierarchy_)
             continue;
         c.enabledCalled_ = true;
         c.onEnable();
@@ -101,7 +115,10 @@ void Engine::wake(SceneObject& o) {
 }
 
 void Engine::objectActivated(SceneObject& o) {
-    if (batching_ > 0) return;
+    if (batching_ > 0) {
+        batch_.push_back(o.ref());
+        return;
+    }
     wake(o);
 }
 
@@ -117,8 +134,13 @@ void Engine::objectDeactivated(SceneObject& o) {
 }
 
 void Engine::componentEnabledChanged(Component& c) {
+    if (c.retired_) return;  // on its way out: its onDisable has run or is running
     if (c.enabled_) {
-        if (batching_ > 0 || !c.object_->activeInHierarchy_) return;
+        if (batching_ > 0) {
+            batch_.push_back(c.object_->ref());
+            return;
+        }
+        if (!c.object_->activeInHierarchy_) return;
         if (!c.awoken_) {
             c.awoken_ = true;
             c.awake();
@@ -135,7 +157,7 @@ void Engine::componentEnabledChanged(Component& c) {
 }
 
 void Engine::removeComponent(Component& c) {
-    if (c.removed_) return;
+    if (c.removed_ || c.retired_) return;
     c.removed_ = true;  // no more messages, calls or lookups reach it
     removeQueue_.push_back(&c);
 }
@@ -169,12 +191,16 @@ void Engine::endBatch() {
 
 SceneObject& Engine::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
                                  SceneObject* parent) {
-    beginBatch();
+    // A template that throws still ends its batch, or nothing would ever wake again.
+    struct Batch {
+        Engine& e;
+        explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
+        ~Batch() { e.endBatch(); }
+    } batch(*this);
     SceneObject& o = tmpl(*this);
     if (parent) o.setParent(parent, false);
     o.setPosition(position);
     o.setRotation(rotation);
-    endBatch();
     return o;
 }
 
@@ -184,9 +210,10 @@ void Engine::forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& 
 }
 
 void Engine::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+    // By index: the callback may make objects (appended) or move them about.
     for (int pass = 0; pass < 2; ++pass)
-        for (SceneObject* r : roots_)
-            if (r->surviveLoads_ == (pass == 1)) forEachIn(*r, fn);
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            if (roots_[i]->surviveLoads_ == (pass == 1)) forEachIn(*roots_[i], fn);
 }
 
 namespace {
@@ -231,6 +258,9 @@ std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
 // --- destruction -----------------------------------------------------------------------------
 
 void Engine::retire(Component& c) {
+    // Marked first: from here on it takes no new sequences, delayed calls or enabling, so
+    // nothing its last calls start can outlive it.
+    c.retired_ = true;
     scheduler_.stopAll(c);
     scheduler_.cancel(c, kNoOp);
     if (c.enabledCalled_) {
@@ -239,7 +269,6 @@ void Engine::retire(Component& c) {
     }
     if (c.awoken_) c.onDestroy();
     c.removed_ = true;
-    c.retired_ = true;
 }
 
 void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
@@ -247,14 +276,23 @@ void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
     o.retired_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.retired_ || (c.removed_ && !c.awoken_)) continue;
+        if (c.retired_) continue;
+        // A component removed before it ever woke gets no calls, but its sequences stop too.
         c.removed_ = false;  // let its own onDestroy see itself whole
         retire(c);
     }
     for (auto& s : subsystems_) s->objectDestroyed(o);
-    // A child whose own destroy came first is retired (and listed) already.
-    for (std::size_t i = 0; i < o.children_.size(); ++i)
-        if (!o.children_[i]->retired_) retire(*o.children_[i], freed);
+    // A child whose own destroy came first is retired (and listed) already; one that a destroy
+    // call moved elsewhere lives on. Children made meanwhile go too.
+    for (bool more = true; more;) {
+        more = false;
+        const std::vector<SceneObject*> children = o.children_;
+        for (SceneObject* child : children) {
+            if (child->retired_ || child->parent_ != &o) continue;
+            retire(*child, freed);
+            more = true;
+        }
+    }
     freed.push_back(&o);
 }
 
@@ -396,11 +434,16 @@ void Engine::applySceneSwitch() {
 
 void Engine::buildScene(const std::string& name) {
     auto it = scenes_.find(name);
-    beginBatch();
-    it->second(*this);
-    currentScene_ = name;
-    trace_.event("scene", {{"name", name}});
-    endBatch();
+    {
+        struct Batch {
+            Engine& e;
+            explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
+            ~Batch() { e.endBatch(); }
+        } batch(*this);
+        it->second(*this);
+        currentScene_ = name;
+        trace_.event("scene", {{"name", name}});
+    }
     for (auto& s : subsystems_) s->sceneLoaded(name);
 }
 

@@ -25,7 +25,12 @@ void SceneObject::propagateActive(bool parentActive) {
     } else {
         engine_->objectDeactivated(*this);
     }
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->propagateActive(now);
+    // Those calls may have flipped this object back (and passed that on already) or moved
+    // children away, so go on from what is true now, over the children as they were.
+    if (activeInHierarchy_ != now || children_.empty()) return;
+    const std::vector<SceneObject*> children = children_;
+    for (SceneObject* c : children)
+        if (c->parent_ == this) c->propagateActive(activeInHierarchy_);
 }
 
 SceneObject* SceneObject::root() {
@@ -57,6 +62,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
         setRotation(worldRot);
     }
     propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
+    // Moved under an object being destroyed right now (by a destroy call): it goes along.
+    if (parent_ && parent_->retired_) engine_->destroy(*this);
 }
 
 SceneObject* SceneObject::child(std::string_view name) const {

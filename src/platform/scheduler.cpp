@@ -68,12 +68,16 @@ void Scheduler::invoke(const Component& c, OpId op, double delay) {
 }
 
 void Scheduler::cancel(const Component& c, OpId op) {
-    calls_.removeIf(
-        [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); });
+    auto match = [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); };
+    calls_.removeIf(match);
+    // Calls made while the delayed-call pass runs wait beside the queue until it ends.
+    std::erase_if(callsMadeThisPass_, match);
 }
 
 bool Scheduler::isPending(const Component& c, OpId op) const {
-    return calls_.anyOf([&](const Timed& t) { return t.target == c.id_ && t.op == op; });
+    auto match = [&](const Timed& t) { return t.target == c.id_ && t.op == op; };
+    return calls_.anyOf(match) ||
+           std::any_of(callsMadeThisPass_.begin(), callsMadeThisPass_.end(), match);
 }
 
 SequenceId Scheduler::start(Component& owner, Task task) {
@@ -183,15 +187,15 @@ void Scheduler::runFrameWaits() {
     while (!calls_.empty() && calls_.top().due <= now) {
         Timed call = calls_.pop();
         if (call.seq >= passSeq) {
-            madeThisPass_.push_back(call);
+            callsMadeThisPass_.push_back(call);
             continue;
         }
         Component* c = components_.resolve(call.target);
         if (!c || c->destroyed()) continue;  // dropped with its component
         c->call(call.op);
     }
-    for (const Timed& t : madeThisPass_) calls_.push(t);
-    madeThisPass_.clear();
+    for (const Timed& t : callsMadeThisPass_) calls_.push(t);
+    callsMadeThisPass_.clear();
     while (!waits_.empty() && waits_.top().due <= now) {
         Timed wait = waits_.pop();
         if (wait.seq >= passSeq) {

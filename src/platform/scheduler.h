@@ -121,7 +121,8 @@ class Scheduler {
     TimedQueue waits_;  // second-waits of sequences
     std::vector<FrameWait> nextFrame_, nextFrameSwap_;
     std::vector<SlotId> endOfFrame_, swap_;
-    std::vector<Timed> madeThisPass_;  // due already, but made while the pass ran
+    std::vector<Timed> madeThisPass_;       // waits due already, but made while the pass ran
+    std::vector<Timed> callsMadeThisPass_;  // the same for delayed calls
     std::vector<TaskSlot> tasks_;
     std::vector<std::uint32_t> freeTasks_;
     std::size_t liveTasks_ = 0;

@@ -40,15 +40,22 @@ class Probe : public Component {
     }
     Probe(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
 
-    std::function<void(Probe&)> onUpdate, onLateUpdate, onDestroyed;
+    std::function<void(Probe&)> onAwake, onEnabled, onUpdate, onLateUpdate, onDisabled, onDestroyed;
     void ping() { note("ping"); }
     void pong() { note("pong"); }
     void note(const std::string& what) { journal_.add(name_ + "." + what); }
     const std::string& name() const { return name_; }
+    Journal& journal() { return journal_; }
 
   protected:
-    void awake() override { note("awake"); }
-    void onEnable() override { note("onEnable"); }
+    void awake() override {
+        note("awake");
+        if (onAwake) onAwake(*this);
+    }
+    void onEnable() override {
+        note("onEnable");
+        if (onEnabled) onEnabled(*this);
+    }
     void start() override { note("start"); }
     void update() override {
         note("update");
@@ -58,7 +65,10 @@ class Probe : public Component {
         note("lateUpdate");
         if (onLateUpdate) onLateUpdate(*this);
     }
-    void onDisable() override { note("onDisable"); }
+    void onDisable() override {
+        note("onDisable");
+        if (onDisabled) onDisabled(*this);
+    }
     void onDestroy() override {
         note("onDestroy");
         if (onDestroyed) onDestroyed(*this);
