@@ -1,9 +1,7 @@
 // The real executable in a real window under Xvfb: it opens, runs the game for two seconds of
 // game time, saves a screenshot and quits; the picture is the game, not an empty window.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,38 +11,15 @@
 #include <vector>
 
 #include "png_reader.h"
-
-extern char** environ;
+#include "window/programs.h"
 
 namespace aisle::sdl {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t at = 0; at <= dirs.size();) {
-        std::size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        if (::access((fs::path(dirs.substr(at, end - at)) / program).c_str(), X_OK) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// Runs a program with arguments as given (no shell), returning its exit status.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using windowtest::onPath;
+using windowtest::run;
 
 TEST(WindowSmoke, TheGameOpensAWindowAndItsScreenshotIsNotBlank) {
     if (!onPath("xvfb-run"))
