@@ -191,12 +191,7 @@ void Engine::endBatch() {
 
 SceneObject& Engine::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
                                  SceneObject* parent) {
-    // A template that throws still ends its batch, or nothing would ever wake again.
-    struct Batch {
-        Engine& e;
-        explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
-        ~Batch() { e.endBatch(); }
-    } batch(*this);
+    Batch batch(*this);
     SceneObject& o = tmpl(*this);
     if (parent) o.setParent(parent, false);
     o.setPosition(position);
@@ -435,11 +430,7 @@ void Engine::applySceneSwitch() {
 void Engine::buildScene(const std::string& name) {
     auto it = scenes_.find(name);
     {
-        struct Batch {
-            Engine& e;
-            explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
-            ~Batch() { e.endBatch(); }
-        } batch(*this);
+        Batch batch(*this);
         it->second(*this);
         currentScene_ = name;
         trace_.event("scene", {{"name", name}});

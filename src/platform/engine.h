@@ -168,6 +168,15 @@ class Engine {
     void wake(SceneObject& o);
     void beginBatch();
     void endBatch();
+    // A batch that ends however its builder leaves (a throwing one too), or nothing would ever
+    // wake again.
+    struct Batch {
+        Engine& e;
+        explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
+        ~Batch() { e.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
     void queueStart(Component& c);
     void runStarts();
     void runPass(const std::vector<Component*>& list, void (Component::*fn)());
