@@ -61,8 +61,9 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The draw list alone. Argument 0: the stand-in cabin with its busy interface; 1: level 15.
 void BM_DrawListBuild(benchmark::State& state) {
-    auto e = cabinEngine();
+    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
     sdl::DrawList list;
     for (auto _ : state) {
         sdl::buildDrawList(*e, kWidth, kHeight, list);
@@ -71,19 +72,7 @@ void BM_DrawListBuild(benchmark::State& state) {
     state.counters["shapes"] = double(list.shapes.size());
     state.counters["ui"] = double(list.ui.size());
 }
-BENCHMARK(BM_DrawListBuild)->Unit(benchmark::kMicrosecond);
-
-void BM_DrawListBuildLevel15(benchmark::State& state) {
-    auto e = level15Engine();
-    sdl::DrawList list;
-    for (auto _ : state) {
-        sdl::buildDrawList(*e, kWidth, kHeight, list);
-        benchmark::DoNotOptimize(list.shapes.data());
-    }
-    state.counters["shapes"] = double(list.shapes.size());
-    state.counters["ui"] = double(list.ui.size());
-}
-BENCHMARK(BM_DrawListBuildLevel15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawListBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Build plus our own side of submission (sorting, instance and vertex packing, text and
 // picture lookups) against a GL that does nothing: the renderer's CPU cost without a driver.
