@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace aisle {
@@ -11,6 +12,19 @@ namespace {
 constexpr std::array<std::string_view, sounds::Count> kNames{
     sounds::Button,        sounds::ServeRight, sounds::ServeWrong, sounds::Tick,
     sounds::LevelComplete, sounds::GameOver,   sounds::CabinHum};
+
+// A sound's place in kNames; nullopt for a name that is none of them.
+std::optional<std::size_t> slotOf(std::string_view name) {
+    const auto at = std::find(kNames.begin(), kNames.end(), name);
+    if (at == kNames.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - kNames.begin());
+}
+
+// The same, for a name that must be a sound: a typo is a programming error.
+std::size_t requiredSlot(std::string_view name) {
+    if (auto slot = slotOf(name)) return *slot;
+    throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+}
 }  // namespace
 
 std::span<const std::string_view> soundNames() {
@@ -18,11 +32,11 @@ std::span<const std::string_view> soundNames() {
 }
 
 bool isSoundName(std::string_view name) {
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+    return slotOf(name).has_value();
 }
 
 void Audio::check(std::string_view name) {
-    if (!isSoundName(name)) throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+    requiredSlot(name);
 }
 
 void Audio::setVolume(float volume) {
@@ -33,21 +47,19 @@ void Audio::setVolume(float volume) {
 }
 
 std::uint32_t Audio::playCount(std::string_view name) const {
-    const auto at = std::find(kNames.begin(), kNames.end(), name);
-    return at == kNames.end() ? 0 : plays_[static_cast<std::size_t>(at - kNames.begin())];
+    const auto slot = slotOf(name);
+    return slot ? plays_[*slot] : 0;
 }
 
 void playSound(Engine& engine, std::string_view name) {
     if (Audio* audio = engine.subsystem<Audio>())
         audio->play(name);
-    else if (!isSoundName(name))
-        throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+    else
+        requiredSlot(name);
 }
 
 void Audio::play(std::string_view name) {
-    check(name);
-    ++plays_[static_cast<std::size_t>(std::find(kNames.begin(), kNames.end(), name) -
-                                      kNames.begin())];
+    ++plays_[requiredSlot(name)];
     engine_.trace().event("sound", {{"name", name}});
     if (output_) output_->play(name);
 }
