@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${AISLE_JOBS:-$(nproc)}
 status=0
 
 echo "== formatting (clang-format)"

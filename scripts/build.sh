@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
 shift || true
-jobs=$(nproc)
+jobs=${AISLE_JOBS:-$(nproc)}
 case "$flavour" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
   # Light optimisation and line tables only: sanitizer reports keep their file:line, the build
