@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/sdl/figure_draw.h"
 #include "platform/sdl/pictures.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
@@ -41,6 +42,8 @@ struct Gather {
                 d.shading = shadingFor(shape->material);
                 d.object = o.ref();
                 out.shapes.push_back(d);
+            } else if (auto* look = dynamic_cast<const FigureLook*>(c.get())) {
+                appendFigure(*look, out.shapes);
             } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !haveCamera) {
                 haveCamera = true;
                 SceneView& v = out.view;
