@@ -6,6 +6,7 @@
 
 #include "character/follow_camera.h"
 #include "character/player_body.h"
+#include "content/figures.h"
 #include "content/ui_kit.h"
 #include "flow/count_down_timer.h"
 #include "flow/hide_after.h"
@@ -60,13 +61,6 @@ constexpr Color galley{0.75f, 0.77f, 0.8f, 1};
 constexpr Color counter{0.95f, 0.68f, 0.2f, 1};
 constexpr Color trolley{0.82f, 0.84f, 0.88f, 1};
 constexpr Color marker{1.0f, 0.55f, 0.05f, 1};
-constexpr Color uniform{0.1f, 0.2f, 0.45f, 1};
-constexpr std::array<Color, 5> clothes{{{0.85f, 0.3f, 0.3f, 1},
-                                        {0.3f, 0.65f, 0.4f, 1},
-                                        {0.95f, 0.8f, 0.3f, 1},
-                                        {0.55f, 0.4f, 0.75f, 1},
-                                        {0.35f, 0.55f, 0.8f, 1}}};
-constexpr Color skin{0.96f, 0.8f, 0.66f, 1};
 }  // namespace colour
 
 SceneObject& solid(Engine& e, std::string name, SceneObject* parent, Vec3 at, Vec3 size, Color c,
@@ -78,22 +72,17 @@ SceneObject& solid(Engine& e, std::string name, SceneObject* parent, Vec3 at, Ve
     return o;
 }
 
-// A seated figure: body, head; decoration only unless the caller adds a contact box.
+// A seated person; decoration only unless the caller adds a contact box.
 SceneObject& seatedFigure(Engine& e, std::string name, SceneObject* parent, Vec3 at,
-                          Color clothes) {
+                          const FigureKit& kit, std::uint64_t seed) {
     SceneObject& o = e.createObject(std::move(name), parent);
     o.setLocalPosition(at);
-    SceneObject& body = e.createObject("Body", &o);
-    body.setLocalPosition({0, 0.75f, 0});
-    body.add<MeshShape>(ShapeKind::Capsule, Vec3{0.4f, 0.7f, 0.32f}, clothes, "fabric");
-    SceneObject& head = e.createObject("Head", &o);
-    head.setLocalPosition({0, 1.3f, 0});
-    head.add<MeshShape>(ShapeKind::Sphere, Vec3{0.26f, 0.26f, 0.26f}, colour::skin, "skin");
+    seatPassenger(e, o, kit, seed);
     return o;
 }
 
 // Floor, walls, windows, rows of seats, the galley: the same for every level.
-void buildShell(Engine& e, SceneObject& root) {
+void buildShell(Engine& e, SceneObject& root, const FigureKit& kit) {
     SceneObject& shell = e.createObject("Aircraft", &root);
     const float length = cabin::kBackZ - cabin::kFrontZ;
     const float midZ = (cabin::kBackZ + cabin::kFrontZ) / 2;
@@ -135,9 +124,8 @@ void buildShell(Engine& e, SceneObject& root) {
                       colour::headrest, "fabric", false);
                 // Window seats carry travellers who already have what they need.
                 if (sx > 1.0f && (row + side + 3) % 3 != 0)
-                    seatedFigure(e, "Traveller", &r, {x, 0, 0.05f},
-                                 colour::clothes[static_cast<std::size_t>(figure++) %
-                                                 colour::clothes.size()]);
+                    seatedFigure(e, "Traveller", &r, {x, 0, 0}, kit,
+                                 static_cast<std::uint64_t>(figure++));
             }
     }
 }
@@ -184,6 +172,7 @@ SceneObject& hint(SceneObject& canvasObject, std::string name, const std::string
 
 struct Shared {
     SceneObject* player = nullptr;
+    const FigureKit* kit = nullptr;
     std::vector<ObjectRef> uiButtons;
 };
 
@@ -283,9 +272,9 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     for (int k = 1; k <= n; ++k) {
         const serving::OrderEntry& o = roster.order(k);
         Vec3 seat = passengerSeat(number, k);
-        SceneObject& pax = seatedFigure(
-            e, "Passenger" + std::to_string(k), &plane, seat,
-            colour::clothes[static_cast<std::size_t>(k + number) % colour::clothes.size()]);
+        SceneObject& pax =
+            seatedFigure(e, "Passenger" + std::to_string(k), &plane, seat, *shared.kit,
+                         1000 + static_cast<std::uint64_t>(number * 16 + k));
         pax.setTag(o.passengerTag);
         // The contact box reaches a little into the aisle, so a step towards them touches them.
         float towardAisle = seat.x > 0 ? -0.1f : 0.1f;
@@ -401,7 +390,8 @@ void buildGamePlay(Engine& e) {
     SceneObject& root = e.createObject(std::string(scenes::GamePlay));
     auto& control = root.add<Ingamelevel>();
     root.add<PauseKeys>().level = control.refAs<Ingamelevel>();
-    buildShell(e, root);
+    const FigureKit kit = makeFigureKit();
+    buildShell(e, root, kit);
 
     SceneObject& sun = e.createObject("Light", &root);
     sun.add<Light>();
@@ -411,13 +401,9 @@ void buildGamePlay(Engine& e) {
     player.setTag("Player");
     player.setLocalPosition({0, 0, cabin::kPlayerStartZ});
     player.add<PlayerBody>();
-    SceneObject& torso = e.createObject("Uniform", &player);
-    torso.setLocalPosition({0, 0.9f, 0});
-    torso.add<MeshShape>(ShapeKind::Capsule, Vec3{0.55f, 1.8f, 0.45f}, colour::uniform, "fabric");
-    SceneObject& head = e.createObject("Head", &player);
-    head.setLocalPosition({0, 1.62f, 0.02f});
-    head.add<MeshShape>(ShapeKind::Sphere, Vec3{0.3f, 0.3f, 0.3f}, colour::skin, "skin");
+    makeAttendant(player, kit);
     shared.player = &player;
+    shared.kit = &kit;
 
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition({0, 2.2f, cabin::kPlayerStartZ - 3});

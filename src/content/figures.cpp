@@ -1,0 +1,111 @@
+#include "content/figures.h"
+
+#include <array>
+
+#include "character/figure_graphs.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/skeleton.h"
+#include "platform/engine.h"
+#include "platform/random.h"
+
+namespace aisle::content {
+
+namespace {
+
+constexpr std::array<Color, 6> kSkins{{{0.98f, 0.84f, 0.72f, 1},
+                                       {0.93f, 0.75f, 0.6f, 1},
+                                       {0.82f, 0.62f, 0.45f, 1},
+                                       {0.66f, 0.46f, 0.31f, 1},
+                                       {0.48f, 0.32f, 0.2f, 1},
+                                       {0.36f, 0.24f, 0.16f, 1}}};
+constexpr std::array<Color, 6> kHair{{{0.1f, 0.08f, 0.07f, 1},
+                                      {0.3f, 0.19f, 0.1f, 1},
+                                      {0.55f, 0.36f, 0.18f, 1},
+                                      {0.85f, 0.7f, 0.4f, 1},
+                                      {0.62f, 0.25f, 0.12f, 1},
+                                      {0.72f, 0.72f, 0.72f, 1}}};
+constexpr std::array<Color, 10> kTops{{{0.85f, 0.3f, 0.3f, 1},
+                                       {0.3f, 0.65f, 0.4f, 1},
+                                       {0.95f, 0.8f, 0.3f, 1},
+                                       {0.55f, 0.4f, 0.75f, 1},
+                                       {0.35f, 0.55f, 0.8f, 1},
+                                       {0.95f, 0.55f, 0.25f, 1},
+                                       {0.2f, 0.6f, 0.65f, 1},
+                                       {0.92f, 0.92f, 0.9f, 1},
+                                       {0.85f, 0.45f, 0.6f, 1},
+                                       {0.4f, 0.42f, 0.45f, 1}}};
+constexpr std::array<Color, 6> kBottoms{{{0.18f, 0.22f, 0.35f, 1},
+                                         {0.25f, 0.25f, 0.27f, 1},
+                                         {0.45f, 0.38f, 0.28f, 1},
+                                         {0.12f, 0.12f, 0.14f, 1},
+                                         {0.3f, 0.4f, 0.6f, 1},
+                                         {0.55f, 0.5f, 0.42f, 1}}};
+constexpr std::array<Color, 4> kShoes{{{0.12f, 0.1f, 0.1f, 1},
+                                       {0.35f, 0.22f, 0.12f, 1},
+                                       {0.9f, 0.9f, 0.9f, 1},
+                                       {0.2f, 0.25f, 0.4f, 1}}};
+
+template <std::size_t N>
+Color pick(Random& r, const std::array<Color, N>& from) {
+    return from[static_cast<std::size_t>(r.range(0, static_cast<int>(N)))];
+}
+
+}  // namespace
+
+FigureKit makeFigureKit() {
+    FigureKit kit;
+    kit.clips = makeHumanoidClips();
+    kit.person = makePersonGraph(kit.clips);
+    kit.passenger = makePassengerGraph(kit.clips);
+    return kit;
+}
+
+Outfit attendantUniform() {
+    Outfit o;
+    o.skin = kSkins[1];
+    o.hair = kHair[1];
+    o.top = {0.1f, 0.2f, 0.45f, 1};  // the airline's navy
+    o.bottom = {0.1f, 0.2f, 0.45f, 1};
+    o.shoes = {0.08f, 0.08f, 0.1f, 1};
+    o.hairStyle = HairStyle::Bun;
+    o.skirt = true;
+    o.cap = true;
+    o.accent = {0.85f, 0.15f, 0.2f, 1};  // red scarf
+    return o;
+}
+
+Outfit passengerOutfit(std::uint64_t seed) {
+    Random r(seed);
+    Outfit o;
+    o.skin = pick(r, kSkins);
+    o.hair = pick(r, kHair);
+    o.top = pick(r, kTops);
+    o.bottom = pick(r, kBottoms);
+    o.shoes = pick(r, kShoes);
+    o.hairStyle = static_cast<HairStyle>(r.range(0, 4));
+    o.shortSleeves = r.range(0, 3) == 0;
+    o.skirt = r.range(0, 5) == 0;
+    o.build = r.range(0.9f, 1.2f);
+    return o;
+}
+
+void makeAttendant(SceneObject& object, const FigureKit& kit) {
+    Skeleton::build(object);
+    object.add<FigureLook>().dress(attendantUniform());
+    object.add<AnimationController>().setGraph(kit.person);
+    object.add<FigureMotion>();
+}
+
+SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, std::uint64_t seed) {
+    SceneObject& figure = e.createObject("Figure", &seat);
+    // Seats face the front of the cabin (-Z); the hips sit back against the backrest.
+    figure.setLocalPosition({0, 0, 0.08f});
+    figure.setLocalRotation(Quat::axisAngle({0, 1, 0}, 3.14159265f));
+    const float scale = Random(seed ^ 0x5eedULL).range(0.94f, 1.04f);
+    Skeleton::build(figure, scale);
+    figure.add<FigureLook>().dress(passengerOutfit(seed), scale);
+    figure.add<AnimationController>().setGraph(kit.passenger);
+    return figure;
+}
+
+}  // namespace aisle::content

@@ -1,0 +1,35 @@
+#pragma once
+// The people of the cabin as figures: the attendant in uniform and seated passengers, each
+// dressed from its own seed, animated by the shared graphs.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "character/humanoid_clips.h"
+#include "platform/anim/animation_graph.h"
+#include "platform/anim/figure_look.h"
+
+namespace aisle {
+class Engine;
+class SceneObject;
+}  // namespace aisle
+
+namespace aisle::content {
+
+// Made once per scene build and shared by every figure in it.
+struct FigureKit {
+    HumanoidClips clips;
+    GraphPtr person, passenger;
+};
+FigureKit makeFigureKit();
+
+Outfit attendantUniform();
+// Skin, hair, clothes and cut drawn from the seed: the same seed, the same person.
+Outfit passengerOutfit(std::uint64_t seed);
+
+// Makes `object` a walking person (skeleton, look, controller fed by its body's speed).
+void makeAttendant(SceneObject& object, const FigureKit& kit);
+// A seated passenger under `seat` facing the front of the cabin: the child "Figure".
+SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, std::uint64_t seed);
+
+}  // namespace aisle::content
