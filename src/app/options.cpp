@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <cstdio>
+#include <string>
+
 #include <CLI/CLI.hpp>
 
 namespace aisle::app {
@@ -21,6 +24,24 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--scenario", o.scenario, "Play a scenario file and check what it expects")
         ->check(CLI::ExistingFile);
     cli.add_option("--start-scene", o.startScene, "Start in this scene instead of the splash");
+    cli.add_option_function<std::string>(
+           "--window-size",
+           [&o](const std::string& v) {
+               int w = 0, h = 0;
+               char x = 0, extra = 0;
+               if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x')
+                   throw CLI::ValidationError("--window-size",
+                                              "expected WIDTHxHEIGHT, e.g. 720x1280");
+               if (w < kMinScreenWidth || h < kMinScreenHeight || w > 16384 || h > 16384)
+                   throw CLI::ValidationError("--window-size",
+                                              "at least " + std::to_string(kMinScreenWidth) + "x" +
+                                                  std::to_string(kMinScreenHeight) +
+                                                  ", at most 16384x16384");
+               o.screenWidth = w;
+               o.screenHeight = h;
+           },
+           "Window size WIDTHxHEIGHT at the start (headless: the screen the interface fits)")
+        ->type_name("WxH");
     cli.add_flag("--quiet", o.quiet, "Print only errors");
     cli.add_flag("--autoplay", o.autoplay,
                  "Play the whole game by itself and tell what happens (exit 0 when all went well)")

@@ -7,6 +7,10 @@
 
 namespace aisle::app {
 
+// The smallest window the game allows: at half the interface's 1280x720 design, its smallest
+// text is still 14 px high.
+inline constexpr int kMinScreenWidth = 640, kMinScreenHeight = 360;
+
 struct Options {
     bool headless = false;
     std::optional<std::uint64_t> frames;
@@ -19,6 +23,8 @@ struct Options {
     std::string startScene;
     bool autoplay = false;  // play the whole game by itself, telling its story
     bool quiet = false;
+    // The window's size at the start (headless: the screen the interface is laid out on).
+    int screenWidth = 1280, screenHeight = 720;
     // The window: save it as PNG at this game time, then end the run.
     std::string screenshotPath;
     std::optional<double> screenshotAt;

@@ -24,6 +24,10 @@ int runWindowed(const Options& o) {
     if (!engine) return 1;
     if (!startFirstScene(*engine, o, std::cerr)) return 2;
     sdl::WindowOptions w;
+    w.width = o.screenWidth;
+    w.height = o.screenHeight;
+    w.minWidth = kMinScreenWidth;
+    w.minHeight = kMinScreenHeight;
     w.screenshotPath = o.screenshotPath;
     w.screenshotAt = o.screenshotAt.value_or(0);
     w.frames = o.frames;

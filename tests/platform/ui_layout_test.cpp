@@ -108,14 +108,25 @@ TEST_F(UiTest, ABiggerScreenScalesTheCanvasAndKeepsAnchoredPositions) {
     expectRect(screenRectOf(corner), {{1755, 990}, {1905, 1065}});
     EXPECT_NEAR(corner.get<RectTransform>()->anchoredPosition().x, -10, 0.01f);
 
-    // A wider screen blends width and height: the corner element stays in its corner.
-    ui->setScreen({2560, 720});
-    const float k = std::sqrt(2.f);
-    expectRect(screenRectOf(corner),
-               {{2560 - 110 * k, 720 - 60 * k}, {2560 - 10 * k, 720 - 10 * k}});
+    // Another shape scales by the tighter side, so the whole design fits; the corner element
+    // stays in its corner and a centred one in the middle.
+    SceneObject& centred = e.createObject("Centred", canvas);
+    addRect(centred, {.5f, .5f}, {0, 0}, {200, 100});
+    struct Shape {
+        Screen screen;
+        float scale;
+    };
+    for (Shape s : {Shape{{2560, 720}, 1}, Shape{{720, 1280}, 0.5625f}, Shape{{640, 360}, 0.5f}}) {
+        ui->setScreen(s.screen);
+        const float k = s.scale, w = float(s.screen.width), h = float(s.screen.height);
+        EXPECT_FLOAT_EQ(canvas->get<Canvas>()->scaleFactor(), k);
+        expectRect(screenRectOf(corner), {{w - 110 * k, h - 60 * k}, {w - 10 * k, h - 10 * k}});
+        expectRect(screenRectOf(centred),
+                   {{w / 2 - 100 * k, h / 2 - 50 * k}, {w / 2 + 100 * k, h / 2 + 50 * k}});
+    }
 
     EXPECT_THROW(ui->setScreen({0, 720}), std::invalid_argument);
-    EXPECT_EQ(ui->screen(), (Screen{2560, 720}));
+    EXPECT_EQ(ui->screen(), (Screen{640, 360}));
 }
 
 TEST_F(UiTest, AnElementMovedToAScreenPointSitsThere) {

@@ -125,7 +125,9 @@ TEST_F(DrawListTest, ElementsBackToFrontByCanvasOrderThenSceneOrder) {
 
 TEST_F(DrawListTest, TheCanvasScalesToTheWindow) {
     SceneObject& c = e.createObject("Canvas");
-    c.add<Canvas>().match = 0.5f;
+    auto& blended = c.add<Canvas>();
+    blended.scale = Canvas::Scale::Blend;
+    blended.match = 0.5f;
     auto& t = element(c, "Score", {1, 1}, {-100, -50}, {200, 60}).add<Text>("Score 10");
     t.fontSize = 30;
 

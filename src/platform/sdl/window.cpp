@@ -42,6 +42,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& why) {
         why = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    if (o.minWidth > 0 && o.minHeight > 0)
+        SDL_SetWindowMinimumSize(w->window_, o.minWidth, o.minHeight);
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();

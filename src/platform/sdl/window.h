@@ -22,6 +22,7 @@ namespace aisle::sdl {
 
 struct WindowOptions {
     int width = 1280, height = 720;
+    int minWidth = 0, minHeight = 0;  // the smallest the player may make it; 0: no limit
     std::string title = "Aisle Service";
     bool vsync = true;
     bool visible = true;  // hidden windows still draw (benchmarks)

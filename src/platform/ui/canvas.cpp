@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -11,9 +12,12 @@ float Canvas::scaleFactor(Screen screen) const {
     if (screen.width <= 0 || screen.height <= 0 || referenceResolution.x <= 0 ||
         referenceResolution.y <= 0)
         return 1;
+    const float w0 = static_cast<float>(screen.width) / referenceResolution.x;
+    const float h0 = static_cast<float>(screen.height) / referenceResolution.y;
+    if (scale == Scale::Fit) return std::min(w0, h0);
     // Blend in log space so 0.5 between a wide and a tall screen stays fair to both.
-    float w = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
-    float h = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
+    float w = std::log2(w0);
+    float h = std::log2(h0);
     float m = std::clamp(match, 0.f, 1.f);
     return std::exp2(w + (h - w) * m);
 }

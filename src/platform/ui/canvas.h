@@ -23,9 +23,18 @@ class Canvas : public Component {
     Canvas() = default;
     explicit Canvas(int order) : sortOrder(order) {}
 
+    // How the reference rectangle maps onto a screen of another shape.
+    enum class Scale {
+        // The whole reference rectangle fits in the screen, scaled by the tighter side: nothing
+        // designed inside it is ever cut off, and the extra room goes to the longer side.
+        Fit,
+        // A blend of the width's and the height's scale by `match` (0 width, 1 height).
+        Blend,
+    };
+
     Vec2 referenceResolution{1280, 720};
-    // 0 scales with the width, 1 with the height, in between blends the two.
-    float match = 0.5f;
+    Scale scale = Scale::Fit;
+    float match = 0.5f;  // Blend only
     int sortOrder = 0;
 
     // Canvas units to screen pixels for a screen.
