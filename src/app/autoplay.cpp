@@ -5,6 +5,7 @@
 
 #include "app/scenario.h"
 #include "flow/keys.h"
+#include "flow/stars.h"
 #include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "serving/level_roster.h"
@@ -54,6 +55,8 @@ void backToLevelSelection(std::vector<std::string>& s, const std::string& screen
 
 void startLevel(std::vector<std::string>& s, int number) {
     s.push_back("press LevelSelection/Canvas/Level" + std::to_string(number));
+    // The loading screen may bring its interstitial ("Loader is Play").
+    s.push_back("dismiss-ads");
     s.push_back("wait-until scene GamePlay timeout 10");
     s.push_back("wait 0.1");
 }
@@ -95,6 +98,11 @@ std::vector<std::string> autoplayScript() {
     std::vector<std::string> s;
     s.push_back("say " + q("Aisle Service autoplay: boarding (splash screen)"));
     s.push_back("wait-until scene MainMenu timeout 10");
+    // The privacy notice, and the ad partner's own page from it.
+    s.push_back("say " + q("Main menu: reading the privacy notice and the ads' privacy page"));
+    s.push_back("press MainMenu/Canvas/PrivacyButton");
+    s.push_back("press MainMenu/Canvas/PrivacyPanel/Box/AdsPolicy");
+    s.push_back("press MainMenu/Canvas/PrivacyPanel/Box/Accept");
     s.push_back("say " + q("Main menu: pressing Play"));
     s.push_back("press MainMenu/Canvas/Play");
     s.push_back("wait-until scene LevelSelection timeout 10");
@@ -103,13 +111,18 @@ std::vector<std::string> autoplayScript() {
 
     // A locked flight opened by watching a rewarded ad to its end.
     s.push_back("press LevelSelection/Canvas/Lock15");
+    s.push_back("say " + q("Tapping flight 15: {text LevelSelection/Canvas/Unlock15/Box/Title}"));
+    s.push_back("press LevelSelection/Canvas/Unlock15/Box/Watch");
     s.push_back("say " + q("Watching a rewarded ad to unlock flight 15..."));
     s.push_back("wait-until setting lev15 15 timeout 20");
     s.push_back("dismiss-ads");
     s.push_back("wait 0.1");
     s.push_back("expect active LevelSelection/Canvas/Lock15 false");
     s.push_back("expect setting CheckPurchasing 0");
-    s.push_back("say " + q("Reward granted: flight 15 is open (lev15 = {setting lev15})"));
+    s.push_back("say " +
+                q("Reward granted: {text LevelSelection/Canvas/Unlocked/Box/Title} (lev15 = "
+                  "{setting lev15})"));
+    s.push_back("press LevelSelection/Canvas/Unlocked/Box/Ok");
 
     // One wrong serve, to see the game-over screen.
     const serving::LevelEntry first = serving::levelEntry(1);
@@ -119,9 +132,8 @@ std::vector<std::string> autoplayScript() {
     servePanel(s, first.order(1), serving::Food::Biscuits);
     s.push_back("wait-until scene GameOver timeout 5");
     s.push_back("wait 0.1");
-    s.push_back(
-        "say " +
-        q("Game over: the passenger wanted juice (score shown {text GameOver/Canvas/ScoreText})"));
+    s.push_back("say " + q("Game over: {text GameOver/Canvas/Background/Subtitle} (score shown "
+                           "{text GameOver/Canvas/ScoreText})"));
     backToLevelSelection(s, "GameOver");
 
     for (const serving::LevelEntry& level : serving::levelRoster()) {
@@ -143,10 +155,11 @@ std::vector<std::string> autoplayScript() {
         }
         s.push_back("wait-until scene GameComplete timeout 5");
         s.push_back("wait 0.1");
-        s.push_back("say " + q("Flight " + std::to_string(n) +
-                               " complete: score {text GameComplete/Canvas/ScoreText}, " +
-                               levels::unlockKeyWonBy(n) + " = {setting " +
-                               levels::unlockKeyWonBy(n) + "}"));
+        s.push_back("say " +
+                    q("Flight " + std::to_string(n) +
+                      " complete: score {text GameComplete/Canvas/ScoreText}, " +
+                      levels::unlockKeyWonBy(n) + " = {setting " + levels::unlockKeyWonBy(n) +
+                      "}, stars {setting " + stars::bestKey(n) + "}"));
         backToLevelSelection(s, "GameComplete");
     }
     s.push_back("say " + q("All 15 flights served. Result screens seen: {setting unityAd1}"));

@@ -9,10 +9,12 @@
 #include "app/walk_steps.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
+#include "flow/main_menu.h"
 #include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/sqlite_settings.h"
+#include "platform/ui/ui_system.h"
 
 namespace aisle::app {
 
@@ -58,8 +60,11 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
         err << "[" << levelName(level) << "] " << line << '\n';
     });
     installSubsystems(*engine);
+    // The window reports its own size once open; until then (and headless) this is the screen.
+    if (Ui* ui = engine->subsystem<Ui>()) ui->setScreen({o.screenWidth, o.screenHeight});
     if (auto fill = parseAdFill(o.ads)) engine->addSubsystem<AdSettings>().fill = fill;
     content::install(*engine);
+    applyStoredSound(*engine);
     return engine;
 }
 

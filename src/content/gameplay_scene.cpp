@@ -142,24 +142,6 @@ std::string foodPicture(Food f) {
     return std::string(serving::foodTag(f));
 }
 
-std::string foodWord(Food f) {
-    switch (f) {
-        case Food::Biscuits:
-            return "biscuits";
-        case Food::Chips:
-            return "chips";
-        case Food::Wine:
-            return "wine";
-        case Food::Icecream:
-            return "ice cream";
-        case Food::Juice:
-            return "juice";
-        case Food::Pizza:
-            return "pizza";
-    }
-    return "";
-}
-
 // A hint at the bottom of the screen that goes away by itself.
 SceneObject& hint(SceneObject& canvasObject, std::string name, const std::string& text, Color c,
                   double seconds, bool shown = false) {
@@ -194,8 +176,8 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
         panel(p, "Passenger", at::centre, {0, 90}, {300, 300}, {0.86f, 0.9f, 0.98f, 1});
     SceneObject& face = picture(drop, "Face", "Passenger", at::centre, {0, 20}, {220, 220});
     face.get<Image>()->raycastTarget = false;
-    label(drop, "Ask", "I'd like " + foodWord(order.food) + ", please", at::bottom, {0, 26},
-          {300, 40}, 24, palette::ink);
+    label(drop, "Ask", "I'd like " + std::string(serving::foodWord(order.food)) + ", please",
+          at::bottom, {0, 26}, {300, 44}, 28, palette::ink);
     drop.get<Image>()->raycastTarget = false;
     drop.add<TriggerArea2D>();
     CheckOrder& check = addCheckOrder(drop, order.level, order.order);
@@ -359,7 +341,7 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     fields["Bag"] = &bag;
     // Hidden at the first passenger's touch.
     label(ui, "Order", "Take the order of the passenger with the marker", at::bottom, {0, 40},
-          {760, 40}, 26, palette::navy);
+          {760, 44}, 28, palette::navy);
 
     SceneObject* secondTrolley = n >= 2 ? plane.child("Trolley2") : nullptr;
     for (int k = 1; k <= n; ++k) {

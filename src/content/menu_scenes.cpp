@@ -40,6 +40,17 @@ SceneObject& popUp(SceneObject& parent, std::string name, const std::string& tit
     return shade;
 }
 
+// A sound marker: a frame behind the button of that choice and a line under the buttons.
+SceneObject& soundMarker(SceneObject& box, std::string name, const std::string& line, Vec2 buttonAt,
+                         Color color) {
+    SceneObject& marker = box.engine().createObject(std::move(name), &box);
+    addStretchedRect(marker);
+    SceneObject& frame = panel(marker, "Frame", at::centre, buttonAt, {264, 104}, color);
+    frame.get<Image>()->raycastTarget = false;
+    label(marker, "Text", line, at::centre, {0, 0}, {400, 44}, 30, color);
+    return marker;
+}
+
 }  // namespace
 
 void buildSplash(Engine& e) {
@@ -93,18 +104,17 @@ void buildMainMenu(Engine& e) {
     button(ui, "MoreGames", "More games", at::bottomRight, {-260, 24}, {220, 64}, palette::navy)
         .onClick.add(menu, "Moregameslink");
 
-    // Options: sound on and off with their markers, and two of the maker's other games.
-    SceneObject& options = popUp(ui, "PopUp", "Options", {640, 460});
+    // Options: sound on and off. The markers show which one is on: a frame behind the chosen
+    // button and a line saying so; the component keeps them true to the sound.
+    SceneObject& options = popUp(ui, "PopUp", "Options", {680, 480});
     SceneObject& box = *options.child("Box");
-    button(box, "SoundOn", "Sound on", at::centre, {-140, 80}, {240, 80})
+    SceneObject& on = soundMarker(box, "SoundOnn", "Sound is on", {-140, 80}, palette::good);
+    SceneObject& off = soundMarker(box, "SoundOfff", "Sound is off", {140, 80}, palette::bad);
+    off.setActive(false);
+    button(box, "SoundOn", "Sound on", at::centre, {-140, 80}, {240, 80}, palette::navy)
         .onClick.add(menu, "soundOn");
-    button(box, "SoundOffButton", "Sound off", at::centre, {140, 80}, {240, 80})
+    button(box, "SoundOffButton", "Sound off", at::centre, {140, 80}, {240, 80}, palette::navy)
         .onClick.add(menu, "SoundOff");
-    Text& on =
-        label(box, "SoundOnn", "Sound is on", at::centre, {0, 0}, {400, 44}, 30, palette::good);
-    Text& off =
-        label(box, "SoundOfff", "Sound is off", at::centre, {0, 0}, {400, 44}, 30, palette::bad);
-    off.object().setActive(false);
     button(box, "Game1", "Galley Rush", at::centre, {-140, -50}, {240, 70}, palette::navy)
         .onClick.add(menu, "Game1");
     button(box, "Game2", "Boarding Call", at::centre, {140, -50}, {240, 70}, palette::navy)
@@ -118,23 +128,27 @@ void buildMainMenu(Engine& e) {
     button(exitBox, "No", "No", at::bottom, {120, 70}, {200, 80}, palette::good)
         .onClick.add(menu, "Nobutton");
 
-    SceneObject& privacy = popUp(ui, "PrivacyPanel", "Your privacy", {760, 440});
+    SceneObject& privacy = popUp(ui, "PrivacyPanel", "Your privacy", {940, 460});
     SceneObject& privacyBox = *privacy.child("Box");
     label(privacyBox, "Notice",
           "We keep your progress on this device. Ads and anonymous game statistics help us "
           "keep the game free.",
-          at::centre, {0, 20}, {680, 140}, 26, palette::ink);
-    button(privacyBox, "ReadPolicy", "Read the policy", at::bottom, {-160, 70}, {280, 76},
+          at::centre, {0, 30}, {860, 150}, 30, palette::ink);
+    button(privacyBox, "ReadPolicy", "Read the policy", at::bottom, {-300, 60}, {270, 76},
            palette::navy)
         .onClick.add(menu, "privacypolicy");
-    button(privacyBox, "Accept", "Accept", at::bottom, {160, 70}, {240, 76}, palette::good)
+    // The ad partner's own privacy page, through the advertising service.
+    Button& adsPolicy = button(privacyBox, "AdsPolicy", "Ads privacy", at::bottom, {0, 60},
+                               {270, 76}, palette::navy);
+    adsPolicy.onClick.add(adsPolicy.object().add<PrivacyPolicyBtn>(), "VisitWebsite");
+    button(privacyBox, "Accept", "Accept", at::bottom, {300, 60}, {240, 76}, palette::good)
         .onClick.add(menu, "Btnaccept");
 
     SceneObject& loading = loadingOverlay(ui);
 
     menu.PopUp = options.ref();
-    menu.SoundOnn = on.object().ref();
-    menu.SoundOfff = off.object().ref();
+    menu.SoundOnn = on.ref();
+    menu.SoundOfff = off.ref();
     menu.Loading = loading.ref();
     menu.exitpanel = exitPanel.ref();
     menu.privacypanel = privacy.ref();
@@ -148,23 +162,43 @@ void buildLevelSelection(Engine& e) {
     panel(bg, "Band", at::top, {0, 0}, {1280, 140}, palette::navy);
     label(bg, "Title", "Choose your flight", at::top, {0, -25}, {900, 90}, 56, palette::cream);
 
-    // Five flights a row, three rows; a locked flight carries a lock marker that offers the
-    // rewarded unlock, so pressing a locked level asks for the ad.
+    // Five flights a row, three rows, each card with its best stars. A locked flight carries a
+    // lock marker; tapping it asks whether to watch an ad for it.
     for (int n = 1; n <= levels::kCount; ++n) {
         int col = (n - 1) % 5, row = (n - 1) / 5;
         Vec2 pos{-440.f + 220.f * static_cast<float>(col), 140.f - 150.f * static_cast<float>(row)};
         Button& b = button(ui, "Level" + std::to_string(n), "Flight " + std::to_string(n),
                            at::centre, pos, {190, 120});
+        b.object().child("Caption")->get<RectTransform>()->setAnchoredPosition({0, 16});
+        Text& best =
+            label(b.object(), "Stars", "", at::bottom, {0, 6}, {180, 44}, 32, palette::cream);
+        best.raycastTarget = false;
         b.onClick.add(level, "level_start", levels::indexOf(n)).add(level, "Nextbutton");
         level.LevelButtons[n - 1] = b.refAs<Button>();
+        level.BestStars[n - 1] = best.refAs<Text>();
         if (n == 1) continue;
         b.setInteractable(false);
-        Button& lock = button(ui, "Lock" + std::to_string(n),
-                              "Flight " + std::to_string(n) + "\nlocked: watch an ad", at::centre,
-                              pos, {190, 120}, palette::locked);
-        lock.object().child("Caption")->get<Text>()->fontSize = 22;
-        lock.onClick.add(level, "level_unlock", n);
+        Button& lock =
+            button(ui, "Lock" + std::to_string(n), "Flight " + std::to_string(n) + "\nlocked",
+                   at::centre, pos, {190, 120}, palette::locked);
         level.Locks[n - 1] = lock.object().ref();
+    }
+    // The questions come after every card, so they draw over all of them.
+    for (int n = 2; n <= levels::kCount; ++n) {
+        SceneObject& ask =
+            popUp(ui, "Unlock" + std::to_string(n),
+                  "Watch an ad to open flight " + std::to_string(n) + "?", {800, 320});
+        SceneObject& askBox = *ask.child("Box");
+        Button& watch =
+            button(askBox, "Watch", "Watch ad", at::bottom, {-160, 60}, {280, 88}, palette::good);
+        auto& reward = watch.object().add<RewardedAdAdapter>();
+        reward.PlacementName = levels::rewardPlacement(n);
+        reward.OnRewardComplete.add(level, "lvl" + std::to_string(n));
+        watch.onClick.addSetActive(ask, false).add(reward, "CallRewardedAd");
+        button(askBox, "NotNow", "Not now", at::bottom, {160, 60}, {280, 88}, palette::navy)
+            .onClick.addSetActive(ask, false);
+        Button* lock = level.Locks[n - 1].get()->get<Button>();
+        lock->onClick.addSetActive(ask, true);
     }
 
     button(ui, "Back", "Back", at::bottomLeft, {40, 30}, {220, 72}, palette::navy)
@@ -173,17 +207,26 @@ void buildLevelSelection(Engine& e) {
         .onClick.add(level, "Levelback");
     Button& howTo =
         button(ui, "HowTo", "How to play", at::bottomRight, {-40, 30}, {260, 72}, palette::navy);
-    SceneObject& help = popUp(ui, "PopUp", "How to play", {820, 460});
+    SceneObject& help = popUp(ui, "PopUp", "How to play", {900, 500});
     SceneObject& helpBox = *help.child("Box");
     label(helpBox, "Steps",
           "Walk to the passenger with the marker and take the order.\nWhen every order is taken, "
           "fetch the food in the galley.\nWalk to each trolley and drag the right food onto "
           "the passenger.",
-          at::centre, {0, 20}, {760, 220}, 26, palette::ink);
+          at::centre, {0, 20}, {820, 260}, 30, palette::ink);
     button(helpBox, "Close", "Got it", at::bottom, {0, 60}, {220, 72}).onClick.add(level, "Cancel");
     howTo.onClick.addSetActive(help, true);
 
+    SceneObject& unlocked = popUp(ui, "Unlocked", "", {640, 300});
+    SceneObject& unlockedBox = *unlocked.child("Box");
+    button(unlockedBox, "Ok", "Play it!", at::bottom, {0, 60}, {260, 88}, palette::good)
+        .onClick.add(level, "closeUnlocked");
+    level.Unlocked = unlocked.ref();
+    level.UnlockedText = unlockedBox.child("Title")->get<Text>()->refAs<Text>();
+
     SceneObject& loading = loadingOverlay(ui);
+    // Leaving for a flight (or the menu) is where the game asks for its loading interstitial.
+    loading.add<LoadInter>();
     level.Loading = loading.ref();
     level.PopUp = help.ref();
 }
@@ -191,33 +234,65 @@ void buildLevelSelection(Engine& e) {
 namespace {
 
 template <class Screen>
-void buildResult(Engine& e, std::string_view sceneName, const std::string& title,
-                 const std::string& line, const char* homeOp) {
+Screen& buildResult(Engine& e, std::string_view sceneName, const std::string& title,
+                    const std::string& line, const char* homeOp, Vec2 scoreAt) {
     SceneObject& root = e.createObject(std::string(sceneName));
     auto& screen = root.add<Screen>();
     SceneObject& ui = canvas(e, "Canvas", 0, &root);
     backdrop(ui, title, line);
-    label(ui, "ScoreCaption", "Score", at::centre, {0, 40}, {400, 50}, 34, palette::navy);
-    Text& score = label(ui, "ScoreText", "", at::centre, {0, -20}, {400, 80}, 64, palette::navy);
-    button(ui, "Levels", "Levels", at::centre, {-170, -160}, {280, 96})
-        .onClick.add(screen, "Levels");
-    button(ui, "Home", "Home", at::centre, {170, -160}, {280, 96}, palette::navy)
+    label(ui, "ScoreCaption", "Score", at::centre, scoreAt + Vec2{0, 40}, {400, 50}, 34,
+          palette::navy);
+    Text& score = label(ui, "ScoreText", "", at::centre, scoreAt + Vec2{0, -20}, {400, 80}, 64,
+                        palette::navy);
+    button(ui, "Levels", "Levels", at::centre, {0, -160}, {280, 96}).onClick.add(screen, "Levels");
+    button(ui, "Home", "Home", at::centre, {320, -160}, {280, 96}, palette::navy)
         .onClick.add(screen, homeOp);
-    SceneObject& loading = loadingOverlay(ui);
     screen.ScoreText = score.template refAs<Text>();
-    screen.loading = loading.ref();
+    return screen;
+}
+
+// The screen's own way back into a flight, left of the other two; hidden until the screen
+// knows that flight is open.
+void flightButton(ResultScreen& screen, const char* name, const char* caption, const char* op) {
+    SceneObject& ui = *screen.object().child("Canvas");
+    Button& b = button(ui, name, caption, at::centre, {-320, -160}, {280, 96}, palette::good);
+    b.onClick.add(screen, op);
+    b.object().setActive(false);
+    screen.flightButton = b.object().ref();
+}
+
+// Last, so it covers everything else.
+void addLoading(ResultScreen& screen) {
+    screen.loading = loadingOverlay(*screen.object().child("Canvas")).ref();
 }
 
 }  // namespace
 
 void buildGameComplete(Engine& e) {
-    buildResult<GameComplete>(e, scenes::GameComplete, "Flight served!",
-                              "Every passenger got what they asked for.", "home");
+    auto& screen =
+        buildResult<GameComplete>(e, scenes::GameComplete, "Flight served!",
+                                  "Every passenger got what they asked for.", "home", {-240, 0});
+    SceneObject& ui = *screen.object().child("Canvas");
+    // The stars count up one by one, the time left that earned them beside them.
+    constexpr Color gold{1, 0.78f, 0.1f, 1};
+    screen.StarsText =
+        label(ui, "Stars", "", at::centre, {220, 30}, {420, 90}, 80, gold).refAs<Text>();
+    screen.TimeLeftText =
+        label(ui, "TimeLeft", "", at::centre, {220, -35}, {420, 44}, 30, palette::navy)
+            .refAs<Text>();
+    screen.BestText =
+        label(ui, "Best", "", at::bottom, {0, 40}, {800, 44}, 30, palette::navy).refAs<Text>();
+    flightButton(screen, "NextFlight", "Next flight", "Nextflight");
+    addLoading(screen);
 }
 
 void buildGameOver(Engine& e) {
-    buildResult<GameOver>(e, scenes::GameOver, "Mission failed",
-                          "A passenger did not get their order in time.", "Home");
+    auto& screen = buildResult<GameOver>(e, scenes::GameOver, "Mission failed",
+                                         "The flight is over.", "Home", {0, 0});
+    SceneObject& ui = *screen.object().child("Canvas");
+    screen.Reason = ui.child("Background")->child("Subtitle")->get<Text>()->refAs<Text>();
+    flightButton(screen, "Retry", "Retry", "Retry");
+    addLoading(screen);
 }
 
 }  // namespace aisle::content

@@ -3,6 +3,7 @@
 #include "character/register_types.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
+#include "flow/flight_report.h"
 #include "flow/flow_types.h"
 #include "flow/keys.h"
 #include "flow/menu_types.h"
@@ -22,6 +23,10 @@ void registerTypes(Engine& engine) {
     character::registerTypes(engine);
     engine.registerType<Text>("Text");
     engine.registerType<MoveStick>("MoveStick");
+}
+
+void addGameSubsystems(Engine& engine) {
+    if (!engine.subsystem<FlightReport>()) engine.addSubsystem<FlightReport>(engine);
 }
 
 void registerScenes(Engine& engine) {

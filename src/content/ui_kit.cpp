@@ -63,7 +63,8 @@ SceneObject& picture(SceneObject& parent, std::string name, std::string pictureN
 }
 
 SceneObject& loadingOverlay(SceneObject& canvasObject, std::string name) {
-    SceneObject& o = cover(canvasObject, std::move(name), palette::navyGlass);
+    // Opaque: whatever it covers (a pause panel's buttons) must not show through its text.
+    SceneObject& o = cover(canvasObject, std::move(name), palette::navy);
     label(o, "Title", "Loading...", at::centre, {0, 60}, {600, 60}, 44);
     SceneObject& bar = panel(o, "Bar", at::centre, {0, -20}, {640, 36}, palette::cream);
     SceneObject& fill = panel(bar, "Fill", {0, 0.5f}, {0, 0}, {0, 36}, palette::accent);

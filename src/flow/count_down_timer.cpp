@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "flow/flight_report.h"
 #include "flow/keys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -31,6 +32,7 @@ void CountDownTimer::update() {
         }
     }
     DisplayTime(timeRemaining);
+    if (FlightReport* report = flightReport(engine())) report->countdownAt(timeRemaining);
 }
 
 std::string CountDownTimer::format(float timeToDisplay) {
@@ -61,6 +63,8 @@ Task CountDownTimer::Mission_Fail() {
     co_await waitSeconds(1);
     pending.done = true;
     engine().loadScene(scenes::GameOver);
+    if (FlightReport* report = flightReport(engine()))
+        report->timedOut(levels::numberOf(engine().readSetting(keys::Levelnumber)));
 }
 
 }  // namespace aisle

@@ -16,6 +16,9 @@ inline constexpr std::string_view Score = "Score";
 inline constexpr std::string_view TotalScore = "TotalScore";
 inline constexpr std::string_view CheckPurchasing = "CheckPurchasing";
 inline constexpr std::string_view unityAd1 = "unityAd1";
+// The player's sound choice, kept across launches: 1 when they switched the sound off; never
+// written (0) means on.
+inline constexpr std::string_view SoundMuted = "SoundMuted";
 
 }  // namespace aisle::keys
 

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "flow/keys.h"
+#include "flow/stars.h"
 #include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 
 namespace aisle {
 
@@ -18,6 +20,7 @@ void Level::bind(Ops<Level>& ops) {
     ops.add("loadgame", &Level::loadgame);
     ops.add("loadmenu", &Level::loadmenu);
     ops.add("Cancel", &Level::Cancel);
+    ops.add("closeUnlocked", &Level::closeUnlocked);
     ops.add("banner", &Level::banner);
     ops.add("Banner1", &Level::Banner1);
     ops.add("banner2", &Level::banner2);
@@ -29,6 +32,16 @@ void Level::bind(Ops<Level>& ops) {
 
 void Level::start() {
     refreshLocks();
+    showBestStars();
+}
+
+void Level::showBestStars() {
+    for (int n = 1; n <= levels::kCount; ++n) {
+        // A flight never won keeps its card as the scene made it: no stars.
+        const int best = stars::best(engine(), n);
+        if (Text* t = BestStars[static_cast<std::size_t>(n - 1)].get(); t && best > 0)
+            t->setText(stars::row(best));
+    }
 }
 
 void Level::update() {
@@ -61,6 +74,12 @@ void Level::level_unlock(int b) {
 void Level::unlockLevel(int n) {
     engine().writeSetting(levels::unlockKey(n), n);
     engine().writeSetting(keys::CheckPurchasing, 1);
+    if (Text* t = UnlockedText.get()) t->setText("Flight " + std::to_string(n) + " is open!");
+    if (SceneObject* o = Unlocked.get()) o->setActive(true);
+}
+
+void Level::closeUnlocked() {
+    if (SceneObject* o = Unlocked.get()) o->setActive(false);
 }
 
 void Level::Nextbutton() {

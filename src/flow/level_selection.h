@@ -9,6 +9,7 @@
 namespace aisle {
 
 class Button;
+class Text;
 
 class Level : public Component {
   public:
@@ -20,6 +21,10 @@ class Level : public Component {
     ObjectRef Loading;
     ObjectRef PopUp;
     std::array<ObjectRef, 16> Locks;
+    // Each flight's best stars on its card; the panel that says a flight was just opened.
+    std::array<Ref<Text>, 16> BestStars;
+    ObjectRef Unlocked;
+    Ref<Text> UnlockedText;
 
     void level_start(int a);
     void level_unlock(int b);
@@ -30,6 +35,7 @@ class Level : public Component {
     void loadgame();
     void loadmenu();
     void Cancel();
+    void closeUnlocked();
     // Link buttons: no address, nothing opens.
     void banner() {}
     void Banner1() {}
@@ -37,6 +43,7 @@ class Level : public Component {
     void rateus() {}
 
     void refreshLocks();
+    void showBestStars();
 
   protected:
     void start() override;

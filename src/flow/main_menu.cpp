@@ -8,6 +8,11 @@
 
 namespace aisle {
 
+void applyStoredSound(Engine& engine) {
+    if (engine.readSetting(keys::SoundMuted) != 1) return;  // on: as the audio starts
+    if (auto* audio = engine.subsystem<Audio>()) audio->setVolume(0);
+}
+
 void MainMenu::bind(Ops<MainMenu>& ops) {
     ops.add("levelselection", &MainMenu::levelselection);
     ops.add("load", &MainMenu::load);
@@ -56,16 +61,26 @@ void MainMenu::back() {
     show(PopUp, false);
 }
 
+void MainMenu::start() {
+    const Audio* audio = engine().subsystem<Audio>();
+    const bool on = audio ? audio->volume() > 0 : engine().readSetting(keys::SoundMuted) != 1;
+    show(SoundOnn, on);
+    show(SoundOfff, !on);
+}
+
+void MainMenu::setSound(bool on) {
+    if (auto* audio = engine().subsystem<Audio>()) audio->setVolume(on ? 1.f : 0.f);
+    engine().writeSetting(keys::SoundMuted, on ? 0 : 1);
+    show(SoundOnn, on);
+    show(SoundOfff, !on);
+}
+
 void MainMenu::soundOn() {
-    if (auto* audio = engine().subsystem<Audio>()) audio->setVolume(1);
-    show(SoundOnn, true);
-    show(SoundOfff, false);
+    setSound(true);
 }
 
 void MainMenu::SoundOff() {
-    if (auto* audio = engine().subsystem<Audio>()) audio->setVolume(0);
-    show(SoundOnn, false);
-    show(SoundOfff, true);
+    setSound(false);
 }
 
 void MainMenu::exit() {

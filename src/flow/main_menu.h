@@ -8,6 +8,11 @@
 
 namespace aisle {
 
+class Engine;
+
+// Sets the global volume from the player's stored choice (at start-up: a relaunch keeps it).
+void applyStoredSound(Engine& engine);
+
 class MainMenu : public Component {
   public:
     static void bind(Ops<MainMenu>& ops);
@@ -44,7 +49,12 @@ class MainMenu : public Component {
     void Game2();
     void banner();
 
+  protected:
+    // The markers show the sound as it is, whichever scene set it.
+    void start() override;
+
   private:
+    void setSound(bool on);
     void show(const ObjectRef& o, bool on);
     void open(const std::string& url);
 };

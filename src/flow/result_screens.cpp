@@ -1,9 +1,13 @@
 #include "flow/result_screens.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
+#include "flow/flight_report.h"
 #include "flow/keys.h"
+#include "flow/stars.h"
 #include "monetization/advertising_service.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -34,6 +38,29 @@ void ResultScreen::goHome() {
     if (auto* ads = engine().service<AdvertisingService>()) ads->hideMediumRectangle();
 }
 
+void ResultScreen::playFlight(int number) {
+    if (!levels::validNumber(number) || !levels::isUnlocked(engine().settings(), number)) return;
+    engine().writeSetting(keys::Levelnumber, levels::indexOf(number));
+    if (SceneObject* o = loading.get()) o->setActive(true);
+    invoke("loadgame", 5);
+    if (auto* ads = engine().service<AdvertisingService>()) ads->hideMediumRectangle();
+}
+
+int ResultScreen::flightPlayed() const {
+    const std::int32_t index = engine().readSetting(keys::Levelnumber);
+    return levels::validIndex(index) ? levels::numberOf(index) : 0;
+}
+
+void ResultScreen::offerFlight(int number) {
+    const bool open =
+        levels::validNumber(number) && levels::isUnlocked(engine().settings(), number);
+    if (SceneObject* o = flightButton.get()) o->setActive(open);
+}
+
+void ResultScreen::loadgame() {
+    engine().loadScene(scenes::GamePlay);
+}
+
 void ResultScreen::loadlevel() {
     engine().loadScene(scenes::LevelSelection);
 }
@@ -49,6 +76,36 @@ void GameComplete::start() {
     if (auto* ads = e.service<AdvertisingService>()) ads->requestInterstitial("unityAd1");
     updatescore();
     showScore(ScoreText, e.readSetting(keys::TotalScore));
+    const int flight = flightPlayed();
+    offerFlight(flight == 0 ? 0 : flight + 1);
+    const FlightReport* report = flightReport(e);
+    if (report && report->last().outcome == FlightReport::Outcome::Won) {
+        const FlightReport::Result& r = report->last();
+        if (Text* t = BestText.get())
+            t->setText("Best for flight " + std::to_string(r.level) + ": " +
+                       stars::row(stars::best(e, r.level)));
+        startSequence(countUp(r.stars, r.secondsLeft));
+    }
+}
+
+Task GameComplete::countUp(int earned, float secondsLeft) {
+    // One star after another, the time left counting up beside them.
+    const int secs = static_cast<int>(std::floor(std::max(0.f, secondsLeft)));
+    for (int shown = 0; shown <= earned; ++shown) {
+        if (Text* t = StarsText.get()) t->setText(stars::row(shown));
+        if (Text* t = TimeLeftText.get())
+            t->setText("Time left: " + std::to_string(secs * shown / std::max(1, earned)) + " s");
+        if (shown < earned) co_await waitSeconds(starStep);
+    }
+}
+
+void GameComplete::Nextflight() {
+    const int flight = flightPlayed();
+    if (flight != 0) playFlight(flight + 1);
+}
+
+void GameOver::Retry() {
+    playFlight(flightPlayed());
 }
 
 void GameComplete::updatescore() {
@@ -63,6 +120,11 @@ void GameOver::start() {
     if (auto* ads = e.service<AdvertisingService>())
         ads->requestInterstitial(seen % 2 == 0 ? "unityAd10" : "unityAd20");
     if (Text* t = ScoreText.get()) t->setText("0");
+    offerFlight(flightPlayed());
+    if (Text* t = Reason.get()) {
+        const FlightReport* report = flightReport(e);
+        t->setText(lossLine(report ? report->last() : FlightReport::Result{}));
+    }
 }
 
 }  // namespace aisle

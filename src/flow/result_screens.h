@@ -8,15 +8,19 @@ namespace aisle {
 
 class Text;
 
-// What both screens share: the two ways on and the link buttons, which carry no address.
+// What both screens share: the ways on and the link buttons, which carry no address.
 class ResultScreen : public Component {
   public:
     Ref<Text> ScoreText;
     ObjectRef loading;
+    // The screen's own way on into a flight ("Retry", "Next flight"), shown only when that
+    // flight is open.
+    ObjectRef flightButton;
 
     void Levels();
     void loadlevel();
     void loadhome();
+    void loadgame();
     // Link buttons: the screens pass no address, so nothing is opened.
     void promotional() {}
     void promotional2() {}
@@ -28,11 +32,18 @@ class ResultScreen : public Component {
 
   protected:
     void goHome();
+    // Plays flight `number` (1 ... 15) behind the same 5-s overlay as the other ways on.
+    void playFlight(int number);
+    // The flight that was just played, 1 ... 15; 0 when the stored index is none of them.
+    int flightPlayed() const;
+    // Shows `flightButton` when flight `number` exists and is open.
+    void offerFlight(int number);
     template <class Self>
     static void bindShared(Ops<Self>& ops) {
         ops.add("Levels", &Self::Levels);
         ops.add("loadlevel", &Self::loadlevel);
         ops.add("loadhome", &Self::loadhome);
+        ops.add("loadgame", &Self::loadgame);
         ops.add("promotional", &Self::promotional);
         ops.add("promotional2", &Self::promotional2);
         ops.add("facebook", &Self::facebook);
@@ -49,12 +60,22 @@ class GameComplete : public ResultScreen {
         bindShared(ops);
         ops.add("home", &GameComplete::home);
         ops.add("updatescore", &GameComplete::updatescore);
+        ops.add("Nextflight", &GameComplete::Nextflight);
     }
+    // The stars this flight earned, counted up, and the time left that earned them; the
+    // flight's best beside them.
+    Ref<Text> StarsText, TimeLeftText, BestText;
+    double starStep = 0.35;  // seconds between one star and the next
+
     void home() { goHome(); }
     void updatescore();
+    void Nextflight();
 
   protected:
     void start() override;
+
+  private:
+    Task countUp(int earned, float secondsLeft);
 };
 
 class GameOver : public ResultScreen {
@@ -63,9 +84,14 @@ class GameOver : public ResultScreen {
         bindShared(ops);
         ops.add("Home", &GameOver::Home);
         ops.add("Cancel", &GameOver::Cancel);
+        ops.add("Retry", &GameOver::Retry);
     }
+    // Why the flight was lost: the wrong item (who wanted what) or the time.
+    Ref<Text> Reason;
+
     void Home() { goHome(); }
     void Cancel() {}
+    void Retry();
 
   protected:
     void start() override;

@@ -36,14 +36,16 @@ Text& label(Engine& e, SceneObject& parent, const char* name, std::string text, 
 }
 
 // Top-right, where players look for it.
-SceneObject& closeButton(Engine& e, SceneObject& parent, AdvertisingService& service) {
+SceneObject& closeButton(Engine& e, SceneObject& parent, AdvertisingService& service,
+                         const char* op = "closeAd", const char* caption = "Close") {
     SceneObject& close = e.createObject("Close", &parent);
     addRect(close, {1, 1}, {-32, -32}, {180, 72});
     close.add<Image>(kButton);
-    close.add<Button>().onClick.add(service, "closeAd");
-    SceneObject& caption = e.createObject("Label", &close);
-    Text& t = caption.add<Text>("Close");
+    close.add<Button>().onClick.add(service, op);
+    SceneObject& label = e.createObject("Label", &close);
+    Text& t = label.add<Text>(caption);
     t.color = kButtonText;
+    t.fontSize = 32;
     return close;
 }
 
@@ -76,6 +78,21 @@ SceneAdOverlay::SceneAdOverlay(AdvertisingService& service) {
     closeButton(e, reward, service);
     rewarded_ = reward.ref();
     countdown_ = count.object().ref();
+
+    SceneObject& none = panel(e, overlay, "NoAd");
+    label(e, none, "Title", "No ad to show right now", {0.5f, 0.7f}, {1000, 90}, 56);
+    label(e, none, "Message", "Check your connection and try again later.", {0.5f, 0.5f},
+          {1000, 60}, 32);
+    closeButton(e, none, service, "closeNoAd", "OK");
+    noAd_ = none.ref();
+}
+
+void SceneAdOverlay::showNoAd() {
+    show(noAd_, true);
+}
+
+void SceneAdOverlay::hideNoAd() {
+    show(noAd_, false);
 }
 
 void SceneAdOverlay::showInterstitial(std::string_view) {

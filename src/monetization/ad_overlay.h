@@ -7,6 +7,7 @@
 //   <service>/Overlay                       canvas, sort order kAdCanvasOrder
 //     Interstitial  Title, Message, Close   (Close appears after the service's wait)
 //     Rewarded      Title, Countdown, Close (closing early grants nothing)
+//     NoAd          Title, Message, Close   (a rewarded ad was asked for and none was there)
 #include <string_view>
 
 #include "monetization/advertising_service.h"
@@ -27,9 +28,11 @@ class SceneAdOverlay final : public AdOverlay {
     void showRewarded(std::string_view placement, int secondsLeft) override;
     void setCountdown(int secondsLeft) override;
     void hide() override;
+    void showNoAd() override;
+    void hideNoAd() override;
 
   private:
-    ObjectRef interstitial_, interstitialClose_, rewarded_, countdown_;
+    ObjectRef interstitial_, interstitialClose_, rewarded_, countdown_, noAd_;
 };
 
 }  // namespace aisle

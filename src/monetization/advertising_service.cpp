@@ -124,6 +124,8 @@ void AdvertisingService::requestRewardedAd(RewardAction rewardAction, std::strin
     }
     if (reason) {
         trace("rewarded", placement, "no-fill", {{"reason", reason}});
+        // The player asked for this one: tell them, rather than let the press do nothing.
+        if (fill == AdFill::Never) overlay_->showNoAd();
         return;  // the action is dropped unrun
     }
     showing_ = Showing::Rewarded;
@@ -154,6 +156,10 @@ void AdvertisingService::closeAd() {
     std::string placement = placement_;
     finish();
     trace(kind, placement, "closed");
+}
+
+void AdvertisingService::closeNoAd() {
+    overlay_->hideNoAd();
 }
 
 void AdvertisingService::finish() {

@@ -57,6 +57,9 @@ class AdOverlay {
     virtual void showRewarded(std::string_view placement, int secondsLeft) = 0;
     virtual void setCountdown(int secondsLeft) = 0;
     virtual void hide() = 0;
+    // A player asked for a rewarded ad and there is none to show: say so until they close it.
+    virtual void showNoAd() {}
+    virtual void hideNoAd() {}
 };
 
 class AdvertisingService : public Component {
@@ -64,6 +67,7 @@ class AdvertisingService : public Component {
     static constexpr unsigned kPhases = kUpdate;
     static void bind(Ops<AdvertisingService>& ops) {
         ops.add("closeAd", &AdvertisingService::closeAd);
+        ops.add("closeNoAd", &AdvertisingService::closeNoAd);
     }
 
     // The overlay made of scene objects under the service's own object.
@@ -94,6 +98,8 @@ class AdvertisingService : public Component {
     // The overlay's close button. An interstitial closes once its button is shown; a rewarded ad
     // closed before its countdown ends grants nothing.
     void closeAd();
+    // The OK of the notice that no rewarded ad was there to show.
+    void closeNoAd();
 
     // --- what is on screen (for tests and the overlay) --------------------------------------
     enum class Showing { Nothing, Interstitial, Rewarded };

@@ -45,7 +45,7 @@ class Audio : public Subsystem {
     explicit Audio(Engine& engine) : engine_(engine) {}
 
     // The global volume (0 silent, 1 full) for everything played; clamped to 0..1 and traced
-    // as "volume" every time it is set. Lasts for the run, never stored.
+    // as "volume" every time it is set. Lasts for the run; keeping it is the game's business.
     void setVolume(float volume);
     float volume() const { return volume_; }
 

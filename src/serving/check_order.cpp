@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "flow/flight_report.h"
 #include "flow/keys.h"
 #include "monetization/events_calling.h"
 #include "platform/audio.h"
@@ -49,6 +50,10 @@ void CheckOrder::onTriggerEnter2D(SceneObject& item) {
     const auto food = serving::foodOfTag(item.tag());
     if (!food) return;
     if (*food != order_.food) {
+        if (FlightReport* report = flightReport(engine()))
+            report->wrongItem(order_.level, order_.order,
+                              std::string(serving::foodWord(order_.food)),
+                              std::string(serving::foodWord(*food)));
         playSound(engine(), sounds::ServeWrong);
         setActive(WrongItem, true);
         invoke("over", serving::kCheckDelay);
@@ -118,6 +123,7 @@ void CheckOrder::complete() {
         case CompleteStep::WinLevelAndClosePanel:
             // The key goes in with the scene request, so the next screen already sees it.
             e.loadScene(scenes::GameComplete);
+            if (FlightReport* report = flightReport(e)) report->won(order_.level);
             e.writeSetting(levels::unlockKeyWonBy(order_.level), order_.level + 1);
             if (order_.analyticsEvent != 0) logAnalyticsEvent(e, order_.analyticsEvent);
             if (order_.complete == CompleteStep::WinLevelAndClosePanel) closePanel();

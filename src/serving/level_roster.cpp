@@ -163,6 +163,12 @@ std::optional<Food> foodOfTag(std::string_view tag) {
     return std::nullopt;
 }
 
+std::string_view foodWord(Food food) {
+    constexpr std::array<std::string_view, kFoodCount> words = {"biscuits",  "chips", "wine",
+                                                                "ice cream", "juice", "pizza"};
+    return words.at(static_cast<std::size_t>(food));
+}
+
 std::string_view pictureField(Food food) {
     return kPictureFields.at(static_cast<std::size_t>(food));
 }

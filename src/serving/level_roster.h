@@ -16,6 +16,8 @@ inline constexpr int kFoodCount = 6;
 // "Biscuits", "Chips", "Wine", "Icecream", "Juice", "Pizza": the draggable items' tags.
 std::string_view foodTag(Food food);
 std::optional<Food> foodOfTag(std::string_view tag);
+// How a sentence names it: "biscuits", "chips", "wine", "ice cream", "juice", "pizza".
+std::string_view foodWord(Food food);
 // The order controller's field that shows the food's picture (`wine`, `icecream`, `pizza` are
 // lower case there).
 std::string_view pictureField(Food food);
