@@ -244,18 +244,19 @@ Screen& buildResult(Engine& e, std::string_view sceneName, const std::string& ti
           palette::navy);
     Text& score = label(ui, "ScoreText", "", at::centre, scoreAt + Vec2{0, -20}, {400, 80}, 64,
                         palette::navy);
-    button(ui, "Levels", "Levels", at::centre, {0, -160}, {280, 96}).onClick.add(screen, "Levels");
-    button(ui, "Home", "Home", at::centre, {320, -160}, {280, 96}, palette::navy)
+    button(ui, "Levels", "Levels", at::centre, {-160, -285}, {280, 80})
+        .onClick.add(screen, "Levels");
+    button(ui, "Home", "Home", at::centre, {160, -285}, {280, 80}, palette::navy)
         .onClick.add(screen, homeOp);
     screen.ScoreText = score.template refAs<Text>();
     return screen;
 }
 
-// The screen's own way back into a flight, left of the other two; hidden until the screen
-// knows that flight is open.
+// The screen's own way back into a flight, above the other two; hidden until the screen knows
+// that flight is open.
 void flightButton(ResultScreen& screen, const char* name, const char* caption, const char* op) {
     SceneObject& ui = *screen.object().child("Canvas");
-    Button& b = button(ui, name, caption, at::centre, {-320, -160}, {280, 96}, palette::good);
+    Button& b = button(ui, name, caption, at::centre, {0, -170}, {340, 96}, palette::good);
     b.onClick.add(screen, op);
     b.object().setActive(false);
     screen.flightButton = b.object().ref();
@@ -281,7 +282,7 @@ void buildGameComplete(Engine& e) {
         label(ui, "TimeLeft", "", at::centre, {220, -35}, {420, 44}, 30, palette::navy)
             .refAs<Text>();
     screen.BestText =
-        label(ui, "Best", "", at::bottom, {0, 40}, {800, 44}, 30, palette::navy).refAs<Text>();
+        label(ui, "Best", "", at::centre, {0, -90}, {800, 44}, 30, palette::navy).refAs<Text>();
     flightButton(screen, "NextFlight", "Next flight", "Nextflight");
     addLoading(screen);
 }
