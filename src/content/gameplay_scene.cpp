@@ -403,11 +403,14 @@ void buildGamePlay(Engine& e) {
     Button& pauseButton =
         button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy);
     pauseButton.onClick.add(control, "pause");
-    SceneObject& stick =
-        panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.25f});
+    // A ring to push within and a knob that follows the finger.
+    SceneObject& stick = panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.7f});
+    stick.get<Image>()->round = true;
+    stick.get<Image>()->ring = 8;
     SceneObject& knob =
-        panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.6f});
+        panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.8f});
     knob.get<Image>()->raycastTarget = false;
+    knob.get<Image>()->round = true;
     // Drag from the base to walk; the knob follows the finger.
     auto& moveStick = stick.add<MoveStick>();
     moveStick.knob = knob.ref();

@@ -2,6 +2,8 @@
 // where the elements land on windows of two sizes.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/install.h"
@@ -153,6 +155,26 @@ TEST_F(DrawListTest, TheCanvasScalesToTheWindow) {
     EXPECT_NEAR(odd->rect.x + odd->rect.w, 1000 - 100 * k, 0.01);
     EXPECT_NEAR(odd->rect.y, 50 * k, 0.01);
     EXPECT_NEAR(odd->fontPixels, 30 * k, 0.01);
+}
+
+TEST_F(DrawListTest, RoundImagesAndRingsScaleWithTheCanvas) {
+    SceneObject& c = e.createObject("Canvas");
+    c.add<Canvas>();
+    Image& ring = element(c, "Ring", {0, 0}, {40, 40}, {180, 180}).add<Image>(Color{1, 1, 1, 1});
+    ring.round = true;
+    ring.ring = 8;
+    element(c, "Slab", {0, 0}, {300, 40}, {100, 60}).add<Image>(Color{1, 1, 1, 1});
+    for (auto [w, h, k] : {std::tuple{1280, 720, 1.f}, std::tuple{640, 360, 0.5f}}) {
+        resize(w, h);
+        const UiDraw* r = first(UiKind::Rect, "Ring");
+        ASSERT_NE(r, nullptr);
+        EXPECT_NEAR(r->radius, 90 * k, 0.01) << w << "x" << h;
+        EXPECT_NEAR(r->ring, 8 * k, 0.01) << w << "x" << h;
+        const UiDraw* slab = first(UiKind::Rect, "Slab");
+        ASSERT_NE(slab, nullptr);
+        EXPECT_EQ(slab->radius, 0);  // plain images keep their corners and their inside
+        EXPECT_EQ(slab->ring, 0);
+    }
 }
 
 TEST_F(DrawListTest, ButtonsLookPressedAndDisabled) {

@@ -144,7 +144,9 @@ struct UiGather {
                 push(UiKind::Picture, rect, c, o);
                 out.ui.back().picture = picture;
             } else {
-                push(UiKind::Rect, rect, c, o);
+                const float radius = it.image->round ? std::min(rect.w, rect.h) * 0.5f : 0.f;
+                push(UiKind::Rect, rect, c, o, radius);
+                out.ui.back().ring = it.image->ring * it.scale * sy;
             }
         }
         if (it.slider && it.slider->enabled()) slider(*it.slider, rect, o);

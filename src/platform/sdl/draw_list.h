@@ -61,6 +61,7 @@ struct UiDraw {
     PixelRect rect;
     Color color;
     float radius = 0;      // rounded corners, pixels
+    float ring = 0;        // > 0: only an outline this many pixels thick
     std::string text;      // Text
     float fontPixels = 0;  // Text: the glyph height in pixels
     TextAlign align = TextAlign::Center;

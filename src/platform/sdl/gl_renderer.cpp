@@ -64,12 +64,12 @@ layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_box;  // from the centre; half size
-layout(location = 4) in float a_radius;
+layout(location = 4) in vec2 a_radius;  // corner radius, outline width (0: filled)
 uniform mat4 u_proj;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_box;
-out float v_radius;
+out vec2 v_radius;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
@@ -83,15 +83,16 @@ constexpr const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_box;
-in float v_radius;
+in vec2 v_radius;
 uniform sampler2D u_tex;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(u_tex, v_uv) * v_color;
-    if (v_radius > 0.0) {
-        vec2 q = abs(v_box.xy) - (v_box.zw - vec2(v_radius));
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius;
+    if (v_radius.x > 0.0 || v_radius.y > 0.0) {
+        vec2 q = abs(v_box.xy) - (v_box.zw - vec2(v_radius.x));
+        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - v_radius.x;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
+        if (v_radius.y > 0.0) c.a *= clamp(0.5 + d + v_radius.y, 0.0, 1.0);
     }
     fragColor = c;
 }
@@ -196,7 +197,7 @@ void GlRenderer::setUp(GlFlavour flavour) {
     auto at = [](std::size_t floats) {
         return reinterpret_cast<const void*>(floats * sizeof(float));
     };
-    const GLint sizes[5] = {2, 2, 4, 4, 1};
+    const GLint sizes[5] = {2, 2, 4, 4, 2};
     std::size_t offset = 0;
     for (GLuint i = 0; i < 5; ++i) {
         gl_.EnableVertexAttribArray(i);
@@ -404,11 +405,12 @@ void GlRenderer::drawShapes(const DrawList& list) {
 // --- UI ------------------------------------------------------------------------------------
 
 void GlRenderer::quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c,
-                      float radius) {
+                      float radius, float ring) {
     const float hx = r.w * 0.5f, hy = r.h * 0.5f;
     radius = std::min({radius, hx, hy});
     auto vert = [&](float x, float y, float u, float v) {
-        return UiVertex{r.x + x, r.y + y, u, v, c.r, c.g, c.b, c.a, x - hx, y - hy, hx, hy, radius};
+        return UiVertex{r.x + x, r.y + y, u,      v,  c.r, c.g,    c.b,
+                        c.a,     x - hx,  y - hy, hx, hy,  radius, ring};
     };
     const UiVertex a = vert(0, 0, u0, v0), b = vert(r.w, 0, u1, v0), d = vert(r.w, r.h, u1, v1),
                    e = vert(0, r.h, u0, v1);
@@ -436,7 +438,7 @@ void GlRenderer::drawUi(const DrawList& list) {
         }
         runFor(t ? t->id : white_, d.clip);
         if (d.kind == UiKind::Rect || !t) {
-            quad(d.rect, 0, 0, 1, 1, d.color, d.radius);
+            quad(d.rect, 0, 0, 1, 1, d.color, d.radius, d.ring);
         } else if (d.kind == UiKind::Picture) {
             // Fit inside the rectangle, keeping the picture's shape.
             const float k = std::min(d.rect.w / float(t->width), d.rect.h / float(t->height));

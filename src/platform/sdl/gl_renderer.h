@@ -62,13 +62,14 @@ class GlRenderer {
         float x, y, u, v;
         float r, g, b, a;
         float lx, ly, hx, hy;  // position from the quad's centre, the quad's half size
-        float radius;
+        float radius, ring;
     };
     void setUp(GlFlavour flavour);
     void makeMesh(MeshBuffers& m, int kind);
     void drawShapes(const DrawList& list);
     void drawUi(const DrawList& list);
-    void quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c, float radius);
+    void quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c, float radius,
+              float ring = 0);
     const Texture* textTexture(const UiDraw& d);
     const Texture* pictureTexture(int index);
     Texture upload(const Bitmap& b, bool mipmaps);

@@ -14,6 +14,8 @@ class Image : public Graphic {
     explicit Image(Color c, std::string picture = {})
         : Graphic(c, true), picture(std::move(picture)) {}
     std::string picture;  // empty: a plain coloured rectangle
+    bool round = false;   // a plain one drawn with fully rounded ends: a square becomes a disc
+    float ring = 0;       // > 0: only an outline this thick (canvas units), the inside left clear
 };
 
 }  // namespace aisle
