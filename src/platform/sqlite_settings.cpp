@@ -2,27 +2,41 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <set>
 
 namespace aisle {
 namespace {
 
 namespace fs = std::filesystem;
+using StoreId = SqliteSettings::StoreId;
+using Rows = std::vector<std::pair<std::string, std::int32_t>>;
 
 // Busy waits only matter when a second process (the settings command) has the file open.
 constexpr int kBusyTimeoutMs = 2000;
+// Opening takes milliseconds; a start that waits this long for another one has met a hung one.
+constexpr int kLockWaitMs = 10000;
 // Files that belong to a database file and travel with it when it is kept aside: the log may
 // hold its last writes, and left behind it would be dropped or replayed into the next file.
 constexpr std::array<const char*, 3> kSidecars = {"-wal", "-shm", "-journal"};
+// Copies are written under these names and renamed into place; only the holder of the lock
+// touches them, so a name left by a killed start is safe to remove.
+constexpr const char* kRestoreTemp = "settings.db.restore.tmp";
+constexpr const char* kBackupTemp = "settings.db.bak.tmp";
 
 std::string shown(const fs::path& p) {
     return p.string();
@@ -37,6 +51,15 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
 bool present(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// "0644", for messages about permissions.
+std::string modeOf(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return "unknown";
+    std::array<char, 8> buf{};
+    std::snprintf(buf.data(), buf.size(), "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return buf.data();
 }
 
 // A connection that closes itself unless handed on.
@@ -87,15 +110,14 @@ std::string errorText(sqlite3* db, int rc) {
     return sqlite3_errstr(rc);
 }
 
-// Codes that mean the file itself is bad, as opposed to busy, full or out of memory.
-bool meansDamage(int rc) {
+// Failures that say nothing about the file itself: another process holds it, or memory ran
+// out. Every other failure to read a file is damage.
+bool transient(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_PERM:
-        case SQLITE_FORMAT:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
             return true;
         default:
             return false;
@@ -145,8 +167,18 @@ void syncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
-// Moves `file` and its sidecars to `file.LABEL-STAMP[-N]`, a name nothing has yet; returns it.
-fs::path keepAside(const fs::path& file, std::string_view label) {
+void removeWithSidecars(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    for (const char* side : kSidecars) fs::remove(withSuffix(file, side), ec);
+}
+
+enum class Aside { FileAndSidecars, SidecarsOnly };
+
+// Moves `file` and its sidecars (or only its sidecars) to `file.LABEL-STAMP[-N]`, a name
+// nothing has yet; returns it. The sidecars go first: a kill half-way leaves the file where
+// it was, to be found and moved again, rather than a file stripped of its log.
+fs::path keepAside(const fs::path& file, std::string_view label, Aside what) {
     const std::string stamp = timeStamp();
     for (int n = 0; n < 1000; ++n) {
         std::string suffix = "." + std::string(label) + "-" + stamp;
@@ -155,17 +187,16 @@ fs::path keepAside(const fs::path& file, std::string_view label) {
         bool taken = present(target);
         for (const char* side : kSidecars) taken = taken || present(withSuffix(target, side));
         if (taken) continue;
-        if (present(file) && !renameNoReplace(file, target)) {
-            if (errno == EEXIST) continue;
-            throw SettingsError("settings: could not move " + shown(file) + " aside to " +
-                                shown(target) + ": " + std::strerror(errno));
-        }
         for (const char* side : kSidecars) {
             const fs::path from = withSuffix(file, side);
             if (present(from) && !renameNoReplace(from, withSuffix(target, side))) {
                 throw SettingsError("settings: could not move " + shown(from) +
                                     " aside: " + std::strerror(errno));
             }
+        }
+        if (what == Aside::FileAndSidecars && present(file) && !renameNoReplace(file, target)) {
+            throw SettingsError("settings: could not move " + shown(file) + " aside to " +
+                                shown(target) + ": " + std::strerror(errno));
         }
         syncDirectory(file.parent_path());
         return target;
@@ -185,9 +216,112 @@ void makeDirectory(const fs::path& dir) {
     const fs::path parent = dir.parent_path();
     if (!parent.empty() && parent != dir) makeDirectory(parent);
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int err = errno;
+        std::string why = std::strerror(err);
+        if (err == EACCES && !parent.empty()) {
+            why += " (" + shown(parent) + " has mode " + modeOf(parent) +
+                   "; the game needs to create a folder in it)";
+        }
         throw SettingsError("settings: could not create the data directory " + shown(dir) + ": " +
-                            std::strerror(errno));
+                            why);
     }
+}
+
+// Says which permission the store lacks on a file, before SQLite turns it into a vaguer error.
+void checkAccess(const fs::path& file, bool write) {
+    if (::access(file.c_str(), write ? (R_OK | W_OK) : R_OK) == 0) return;
+    const int err = errno;
+    const std::string verb = write ? "read and write" : "read";
+    if (err == EACCES || err == EPERM) {
+        throw SettingsError("settings: cannot " + verb + " " + shown(file) +
+                            ": permission denied (its mode is " + modeOf(file) +
+                            "; the game needs to " + verb + " it)");
+    }
+    if (err == EROFS) {
+        throw SettingsError("settings: cannot write " + shown(file) +
+                            ": it is on a read-only file system");
+    }
+    // Anything else SQLite will meet and report itself.
+}
+
+// One start at a time in a data directory: recovery and the backup move and replace files,
+// which two starts must not do at once.
+class DirLock {
+  public:
+    explicit DirLock(const fs::path& dir) {
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            const int err = errno;
+            if (err == EROFS) {
+                throw SettingsError("settings: cannot write in the data directory " + shown(dir) +
+                                    ": it is on a read-only file system");
+            }
+            throw SettingsError("settings: cannot write in the data directory " + shown(dir) +
+                                ": " + std::strerror(err) + " (its mode is " + modeOf(dir) +
+                                "; the game needs to create and change files there)");
+        }
+        const fs::path file = dir / SqliteSettings::kLockName;
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            throw SettingsError("settings: cannot open " + shown(file) + ": " +
+                                std::strerror(errno));
+        }
+        for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int err = errno;
+                ::close(fd_);
+                throw SettingsError("settings: cannot lock " + shown(file) + ": " +
+                                    std::strerror(err));
+            }
+            if (waited >= kLockWaitMs) {
+                ::close(fd_);
+                throw SettingsError(
+                    "settings: another start of Aisle Service has been opening "
+                    "the settings in " +
+                    shown(dir) + " for " + std::to_string(kLockWaitMs / 1000) +
+                    " s; try again when it has finished");
+            }
+            ::usleep(10000);
+        }
+    }
+    ~DirLock() { ::close(fd_); }
+    DirLock(const DirLock&) = delete;
+    DirLock& operator=(const DirLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+StoreId newStoreId() {
+    StoreId id{};
+    std::size_t got = 0;
+    while (got < id.size()) {
+        const ssize_t n = ::getrandom(id.data() + got, id.size() - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw SettingsError("settings: no random numbers for a new store's id");
+        got += static_cast<std::size_t>(n);
+    }
+    return id;
+}
+
+// FNV-1a with a final mix: any single changed byte changes the sum, and every bit of the sum
+// depends on every byte. The id makes a row copied from another store fail.
+std::int64_t rowSum(const StoreId& id, std::string_view key, std::int32_t value) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    auto add = [&h](std::uint64_t byte) {
+        h ^= byte & 0xff;
+        h *= 0x100000001b3ULL;
+    };
+    for (const unsigned char b : id) add(b);
+    for (int i = 0; i < 8; ++i) add(static_cast<std::uint64_t>(key.size()) >> (8 * i));
+    for (const char c : key) add(static_cast<unsigned char>(c));
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) add(bits >> (8 * i));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return static_cast<std::int64_t>(h);
 }
 
 void exec(sqlite3* db, const char* sql, const fs::path& file) {
@@ -227,72 +361,222 @@ Row firstRow(sqlite3* db, const char* sql) {
     return row;
 }
 
-enum class Health { Good, Missing, Damaged, Newer };
+// What a database file holds, read and checked without changing it.
+struct Content {
+    int failed = SQLITE_OK;  // a transient failure: nothing is known
+    std::string damage;      // why it is damaged, empty when it is sound
+    int version = 0;
+    bool hasTables = false;
+    std::optional<StoreId> id;
+    Rows rows;
+};
+
+std::string shownKey(std::string_view key) {
+    std::string out = "\"";
+    for (const char c : key.substr(0, 40)) {
+        out += (static_cast<unsigned char>(c) < 0x20 || c == '"') ? '?' : c;
+    }
+    return out + (key.size() > 40 ? "…\"" : "\"");
+}
+
+Content readContent(sqlite3* db) {
+    Content c;
+    auto fail = [&](int rc, std::string_view what) {
+        if (transient(rc)) {
+            c.failed = rc;
+        } else {
+            c.damage = std::string(what) + ": " + errorText(db, rc);
+        }
+        return c;
+    };
+    // The version first: a newer file must not be touched, not even checked.
+    const Row version = firstRow(db, "PRAGMA user_version");
+    if (version.rc != SQLITE_OK) return fail(version.rc, "cannot read it");
+    if (version.number < 0) {
+        c.damage = "unknown format " + std::to_string(version.number);
+        return c;
+    }
+    c.version =
+        static_cast<int>(std::min<sqlite3_int64>(version.number, std::numeric_limits<int>::max()));
+    if (c.version > SqliteSettings::kSchemaVersion) return c;
+
+    const Row check = firstRow(db, "PRAGMA quick_check");
+    if (check.rc != SQLITE_OK) return fail(check.rc, "integrity check failed");
+    if (check.text != "ok") {
+        c.damage = "integrity check failed: " + check.text;
+        return c;
+    }
+    const Row tables = firstRow(db, "SELECT count(*) FROM sqlite_schema");
+    if (tables.rc != SQLITE_OK) return fail(tables.rc, "cannot read its tables");
+    c.hasTables = tables.number > 0;
+    if (c.version == 0) {
+        if (c.hasTables) c.damage = "it is not a settings store (it holds other tables)";
+        return c;
+    }
+
+    const bool summed = c.version >= 2;
+    if (summed) {
+        LocalStmt st;
+        int rc = sqlite3_prepare_v2(db, "SELECT id FROM identity", -1, &st.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "its store id is missing");
+        int found = 0;
+        while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            ++found;
+            if (sqlite3_column_type(st.stmt, 0) != SQLITE_BLOB ||
+                sqlite3_column_bytes(st.stmt, 0) != static_cast<int>(StoreId{}.size())) {
+                c.damage = "its store id is malformed";
+                return c;
+            }
+            StoreId id{};
+            std::memcpy(id.data(), sqlite3_column_blob(st.stmt, 0), id.size());
+            c.id = id;
+        }
+        if (rc != SQLITE_DONE) return fail(rc, "cannot read its store id");
+        if (found != 1) {
+            c.damage = found == 0 ? "its store id is missing" : "it has more than one store id";
+            c.id.reset();
+            return c;
+        }
+    }
+    LocalStmt st;
+    const char* sql = summed ? "SELECT key, value, sum FROM settings ORDER BY key"
+                             : "SELECT key, value FROM settings ORDER BY key";
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st.stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (transient(rc)) return fail(rc, "");
+        c.damage = "the settings table is missing or malformed";
+        return c;
+    }
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        const std::string key(text != nullptr ? text : "",
+                              static_cast<std::size_t>(sqlite3_column_bytes(st.stmt, 0)));
+        const sqlite3_int64 value = sqlite3_column_int64(st.stmt, 1);
+        if (sqlite3_column_type(st.stmt, 0) != SQLITE_TEXT || key.empty() ||
+            sqlite3_column_type(st.stmt, 1) != SQLITE_INTEGER ||
+            value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max()) {
+            c.damage = "a row is malformed";
+            return c;
+        }
+        const auto v = static_cast<std::int32_t>(value);
+        if (summed && (sqlite3_column_type(st.stmt, 2) != SQLITE_INTEGER ||
+                       sqlite3_column_int64(st.stmt, 2) != rowSum(*c.id, key, v))) {
+            c.damage = "the checksum of " + shownKey(key) +
+                       " does not match (a changed value, or a row from another store)";
+            return c;
+        }
+        c.rows.emplace_back(key, v);
+    }
+    if (rc != SQLITE_DONE) return fail(rc, "cannot read its settings");
+    return c;
+}
+
+enum class Health { Good, Missing, Empty, Damaged, Newer, ForeignLog };
 
 struct Probe {
     Health health = Health::Missing;
     std::string reason;  // why it is damaged
     int version = 0;
     Conn conn;  // open when Good
+    std::optional<StoreId> id;
+    Rows rows;
 };
 
-Probe damaged(std::string reason) {
+Probe withHealth(Health health, std::string reason = {}) {
     Probe p;
-    p.health = Health::Damaged;
+    p.health = health;
     p.reason = std::move(reason);
     return p;
 }
 
-// Looks at a settings file without changing it.
+Conn openConn(const std::string& name, int flags, const fs::path& file, int& rc) {
+    sqlite3* raw = nullptr;
+    rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Conn conn(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(conn.get(), 1);
+        sqlite3_busy_timeout(conn.get(), kBusyTimeoutMs);
+    } else if (transient(rc)) {
+        throw SettingsError("settings: cannot open " + shown(file) + ": " + errorText(raw, rc));
+    }
+    return conn;
+}
+
+// The database file as it is without its log: "immutable" makes SQLite read the file alone.
+std::optional<Content> readWithoutLog(const fs::path& file) {
+    std::string uri = "file:";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += "?immutable=1";
+    int rc = SQLITE_OK;
+    Conn conn = openConn(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file, rc);
+    if (rc != SQLITE_OK) return std::nullopt;
+    Content c = readContent(conn.get());
+    // Another process may be checkpointing into the file right now; what we cannot read
+    // proves nothing.
+    if (c.failed != SQLITE_OK || !c.damage.empty()) return std::nullopt;
+    return c;
+}
+
+// Looks at a settings file without changing it. The store itself (readOnly false) is opened
+// so that closing the probe never checkpoints its log into it: a log that turns out to be
+// foreign must not reach the file.
 Probe probe(const fs::path& file, bool readOnly) {
     if (!present(file)) return {};
     std::error_code ec;
     if (fs::status(file, ec).type() != fs::file_type::regular) {
-        return damaged("it is not a regular file");
+        return withHealth(Health::Damaged, "it is not a regular file");
     }
-    sqlite3* raw = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-    Conn conn(raw);
-    if (rc != SQLITE_OK) {
-        std::string text = errorText(raw, rc);
-        if (meansDamage(rc)) return damaged("cannot open it: " + text);
-        throw SettingsError("settings: cannot open " + shown(file) + ": " + text);
-    }
-    sqlite3_extended_result_codes(conn.get(), 1);
-    sqlite3_busy_timeout(conn.get(), kBusyTimeoutMs);
-    if (!readOnly && sqlite3_db_readonly(conn.get(), "main") == 1) {
-        throw SettingsError("settings: " + shown(file) +
-                            " cannot be written (check its permissions)");
-    }
-    auto failed = [&](const Row& row, std::string_view what) -> Probe {
-        std::string text = errorText(conn.get(), row.rc);
-        if (meansDamage(row.rc)) return damaged(std::string(what) + ": " + text);
-        throw SettingsError("settings: cannot read " + shown(file) + ": " + text);
-    };
+    checkAccess(file, !readOnly);
+    if (fs::file_size(file, ec) == 0 && !ec) return withHealth(Health::Empty);
+    const bool logBeside = !readOnly && present(withSuffix(file, "-wal"));
 
-    // The version first: a newer file must not be touched, not even checked.
-    const Row version = firstRow(conn.get(), "PRAGMA user_version");
-    if (version.rc != SQLITE_OK) return failed(version, "cannot read it");
-    if (version.number < 0) return damaged("unknown format " + std::to_string(version.number));
-    if (version.number > SqliteSettings::kSchemaVersion) {
-        Probe p;
-        p.health = Health::Newer;
-        p.version = static_cast<int>(version.number);
+    int rc = SQLITE_OK;
+    Conn conn =
+        openConn(file.string(), readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, file, rc);
+    if (rc != SQLITE_OK) {
+        return withHealth(Health::Damaged, "cannot open it: " + errorText(conn.get(), rc));
+    }
+    sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Content c = readContent(conn.get());
+    if (c.failed != SQLITE_OK) {
+        throw SettingsError("settings: cannot read " + shown(file) + ": " +
+                            errorText(conn.get(), c.failed));
+    }
+    if (logBeside) {
+        // Our own log only ever moves the file forward and never changes the store's id, and
+        // SQLite replays no frame of it that is damaged. So a log that turns a sound file into a
+        // damaged one, an older one or another store is not this file's.
+        if (auto alone = readWithoutLog(file); alone && alone->version >= 1) {
+            if (!c.damage.empty()) return withHealth(Health::ForeignLog, c.damage);
+            if (alone->version > c.version) {
+                return withHealth(Health::ForeignLog, "it takes the file back to an older format");
+            }
+            if (alone->id && c.id && *alone->id != *c.id) {
+                return withHealth(Health::ForeignLog, "it carries another store's id");
+            }
+        }
+    }
+    if (!c.damage.empty()) return withHealth(Health::Damaged, c.damage);
+    if (c.version > SqliteSettings::kSchemaVersion) {
+        Probe p = withHealth(Health::Newer);
+        p.version = c.version;
         return p;
     }
-    const Row check = firstRow(conn.get(), "PRAGMA quick_check");
-    if (check.rc != SQLITE_OK) return failed(check, "integrity check failed");
-    if (check.text != "ok") return damaged("integrity check failed: " + check.text);
-    if (version.number == SqliteSettings::kSchemaVersion) {
-        LocalStmt st;
-        const int prc = sqlite3_prepare_v2(conn.get(), "SELECT key, value FROM settings LIMIT 0",
-                                           -1, &st.stmt, nullptr);
-        if (prc != SQLITE_OK) return damaged("the settings table is missing");
-    }
-    Probe p;
-    p.health = Health::Good;
-    p.version = static_cast<int>(version.number);
+    if (c.version == 0) return withHealth(Health::Empty);
+    Probe p = withHealth(Health::Good);
+    p.version = c.version;
+    p.id = c.id;
+    p.rows = std::move(c.rows);
     p.conn = std::move(conn);
     return p;
 }
@@ -319,40 +603,35 @@ void copyDatabase(sqlite3* from, sqlite3* to, const fs::path& target) {
 }
 
 Conn openWritable(const fs::path& file) {
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Conn conn(raw);
+    int rc = SQLITE_OK;
+    Conn conn = openConn(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file, rc);
     if (rc != SQLITE_OK) {
-        throw SettingsError("settings: cannot open " + shown(file) + ": " + errorText(raw, rc));
+        throw SettingsError("settings: cannot open " + shown(file) + ": " +
+                            errorText(conn.get(), rc));
     }
-    sqlite3_extended_result_codes(conn.get(), 1);
-    sqlite3_busy_timeout(conn.get(), kBusyTimeoutMs);
     return conn;
 }
 
-// Writes the backup next to it first, so a crash mid-copy never leaves a half backup.
-void refreshBackup(sqlite3* db, const fs::path& backup) {
-    const fs::path temp = withSuffix(backup, ".tmp");
-    std::error_code ec;
-    fs::remove(temp, ec);
-    for (const char* side : kSidecars) fs::remove(withSuffix(temp, side), ec);
+// Writes a copy of `from` to `target` by way of a temporary file renamed into place, so a kill
+// at any moment leaves either the old `target` or the whole copy.
+void writeCopy(sqlite3* from, const fs::path& temp, const fs::path& target) {
+    removeWithSidecars(temp);
     {
         Conn out = openWritable(temp);
         // Until the rename nobody relies on the copy (a crash leaves only a stray temporary), so
         // it needs no journal and no syncs of its own; one sync of the finished file does.
         exec(out.get(), "PRAGMA journal_mode=OFF", temp);
         exec(out.get(), "PRAGMA synchronous=OFF", temp);
-        copyDatabase(db, out.get(), temp);
+        copyDatabase(from, out.get(), temp);
         // The copy carries the log-mode flag; a plain file can be read without a log beside it.
         exec(out.get(), "PRAGMA journal_mode=DELETE", temp);
     }
     syncFile(temp);
-    if (::rename(temp.c_str(), backup.c_str()) != 0) {
-        throw SettingsError("settings: cannot replace " + shown(backup) + ": " +
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        throw SettingsError("settings: cannot replace " + shown(target) + ": " +
                             std::strerror(errno));
     }
-    syncDirectory(backup.parent_path());
+    syncDirectory(target.parent_path());
 }
 
 void tell(const SettingsNotice& notice, const std::vector<std::string>& parts) {
@@ -362,52 +641,182 @@ void tell(const SettingsNotice& notice, const std::vector<std::string>& parts) {
     notice(line);
 }
 
+bool sidecarsLeft(const fs::path& file) {
+    return std::any_of(kSidecars.begin(), kSidecars.end(),
+                       [&](const char* side) { return present(withSuffix(file, side)); });
+}
+
 // Gets settings.db back to something that opens: a damaged file (or the stray journal files of
-// a missing one) goes aside, then the backup is restored when it is usable. Says what it did in
-// one notice line; says nothing on a first start.
+// a missing one) goes aside, then the backup is restored when it holds anything. Says what it
+// did in one notice line; says nothing on a first start.
 void recover(const fs::path& file, const fs::path& backup, const Probe& main,
              const SettingsNotice& notice) {
-    std::vector<std::string> told;
-    const bool damagedFile = main.health == Health::Damaged;
-    if (damagedFile) {
-        const fs::path aside = keepAside(file, "damaged");
-        told.push_back(shown(file) + " was damaged (" + main.reason + "); kept it as " +
-                       shown(aside));
-    } else {
-        bool orphans = false;
-        for (const char* side : kSidecars) orphans = orphans || present(withSuffix(file, side));
-        if (orphans) {
-            const fs::path aside = keepAside(file, "orphaned");
-            told.push_back(shown(file) +
-                           " was missing but its journal files were left; kept them as " +
-                           shown(aside) + "-*");
-        }
-    }
+    // The backup is looked at before anything moves: one we may not read, or one from a newer
+    // version, stops the start with every file as it was.
     Probe saved = probe(backup, true);
-    switch (saved.health) {
-        case Health::Good: {
-            if (told.empty()) told.push_back(shown(file) + " was missing");
-            Conn out = openWritable(file);
-            copyDatabase(saved.conn.get(), out.get(), file);
-            told.push_back("restored the settings from the backup " + shown(backup));
-            break;
-        }
-        case Health::Newer:
-            tell(notice, told);
-            throw SettingsError(newerMessage(backup, saved.version));
+    if (saved.health == Health::Newer) throw SettingsError(newerMessage(backup, saved.version));
+    const bool usable = saved.health == Health::Good && !saved.rows.empty();
+    const bool logBeside = present(withSuffix(file, "-wal"));
+
+    std::vector<std::string> told;
+    switch (main.health) {
         case Health::Damaged: {
-            const fs::path aside = keepAside(backup, "damaged");
-            told.push_back("the backup " + shown(backup) + " was damaged" +
-                           (damagedFile ? " too (" : " (") + saved.reason + "); kept it as " +
+            const fs::path aside = keepAside(file, "damaged", Aside::FileAndSidecars);
+            told.push_back(shown(file) + " was damaged (" + main.reason + "); kept it as " +
                            shown(aside));
-            told.push_back("the settings start fresh");
             break;
         }
         case Health::Missing:
-            if (!told.empty()) told.push_back("there is no backup, so the settings start fresh");
+            if (sidecarsLeft(file)) {
+                const fs::path aside = keepAside(file, "orphaned", Aside::SidecarsOnly);
+                told.push_back(shown(file) +
+                               " was missing but its journal files were left; kept them as " +
+                               shown(aside) + "-*");
+            } else if (saved.health != Health::Missing) {
+                told.push_back(shown(file) + " was missing");
+            }
+            break;
+        case Health::Empty:
+            // SQLite would drop a log beside an empty file; it may hold a store's writes.
+            if (logBeside) {
+                const fs::path aside = keepAside(file, "orphaned", Aside::FileAndSidecars);
+                told.push_back(shown(file) + " was empty but a write-ahead log was left; kept " +
+                               "them as " + shown(aside) + "*");
+            } else if (usable) {
+                const fs::path aside = keepAside(file, "empty", Aside::FileAndSidecars);
+                told.push_back(shown(file) + " was empty (kept it as " + shown(aside) + ")");
+            }
+            break;
+        default:
             break;
     }
+    switch (saved.health) {
+        case Health::Good:
+            if (usable) {
+                writeCopy(saved.conn.get(), file.parent_path() / kRestoreTemp, file);
+                told.push_back("restored the settings from the backup " + shown(backup));
+            } else if (!told.empty()) {
+                told.push_back("the backup " + shown(backup) +
+                               " holds no settings, so the settings start fresh");
+            }
+            break;
+        case Health::Missing:
+            if (!told.empty()) told.push_back("there is no backup, so the settings start fresh");
+            break;
+        default: {
+            const std::string reason = saved.health == Health::Empty ? "it is empty" : saved.reason;
+            saved.conn.reset();
+            const fs::path aside = keepAside(backup, "damaged", Aside::FileAndSidecars);
+            told.push_back("the backup " + shown(backup) + " was damaged (" + reason +
+                           "); kept it as " + shown(aside));
+            told.push_back("the settings start fresh");
+            break;
+        }
+    }
     tell(notice, told);
+}
+
+std::string keyList(const std::vector<std::string>& keys) {
+    std::string out;
+    for (std::size_t i = 0; i < keys.size() && i < 5; ++i) out += (i == 0 ? "" : ", ") + keys[i];
+    if (keys.size() > 5) out += ", …";
+    return out;
+}
+
+// Replaces the backup by a copy of the store. A backup that holds what the store does not (or
+// that cannot be read as ours) is kept aside, saying so, rather than overwritten.
+void refreshBackup(sqlite3* db, const Rows& now, const fs::path& backup,
+                   const SettingsNotice& notice) {
+    Probe old = probe(backup, true);
+    std::string why;
+    std::string label;
+    switch (old.health) {
+        case Health::Good: {
+            std::set<std::string> have;
+            for (const auto& [key, value] : now) have.insert(key);
+            std::vector<std::string> lost;
+            for (const auto& [key, value] : old.rows) {
+                if (have.count(key) == 0) lost.push_back(key);
+            }
+            if (!lost.empty()) {
+                why = "the backup " + shown(backup) + " held " + std::to_string(lost.size()) +
+                      (lost.size() == 1 ? " setting" : " settings") + " the store no longer has (" +
+                      keyList(lost) + ")";
+                label = "replaced";
+            }
+            break;
+        }
+        case Health::Damaged:
+            why = "the backup " + shown(backup) + " was damaged (" + old.reason + ")";
+            label = "damaged";
+            break;
+        case Health::Newer:
+            why = "the backup " + shown(backup) + " was written by a newer version";
+            label = "newer";
+            break;
+        default:
+            break;
+    }
+    old.conn.reset();
+    if (!why.empty()) {
+        const fs::path aside = keepAside(backup, label, Aside::FileAndSidecars);
+        tell(notice, {why + "; kept it as " + shown(aside) + " and took a new backup"});
+    }
+    writeCopy(db, backup.parent_path() / kBackupTemp, backup);
+}
+
+// The tables of the current format, in a transaction the caller holds.
+void createTables(sqlite3* db, const fs::path& file, const StoreId& id) {
+    exec(db,
+         "CREATE TABLE identity (id BLOB NOT NULL CHECK (typeof(id) = 'blob' AND length(id) = "
+         "16));"
+         "CREATE TABLE settings ("
+         " key TEXT PRIMARY KEY NOT NULL CHECK (typeof(key) = 'text' AND key <> ''),"
+         " value INTEGER NOT NULL CHECK (typeof(value) = 'integer'"
+         " AND value BETWEEN -2147483648 AND 2147483647),"
+         " sum INTEGER NOT NULL CHECK (typeof(sum) = 'integer')"
+         ") WITHOUT ROWID",
+         file);
+    LocalStmt st;
+    int rc = sqlite3_prepare_v2(db, "INSERT INTO identity (id) VALUES (?1)", -1, &st.stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_blob(st.stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        rc = sqlite3_step(st.stmt);
+    }
+    if (rc != SQLITE_DONE) {
+        throw SettingsError("settings: " + shown(file) + ": " + errorText(db, rc));
+    }
+}
+
+// The first format had no store id and no checksums; its rows move over unchanged.
+void upgradeFromFirstFormat(sqlite3* db, const fs::path& file, const StoreId& id) {
+    exec(db, "ALTER TABLE settings RENAME TO settings_first", file);
+    createTables(db, file, id);
+    LocalStmt read;
+    LocalStmt write;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings_first", -1, &read.stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db, "INSERT INTO settings (key, value, sum) VALUES (?1, ?2, ?3)",
+                                -1, &write.stmt, nullptr);
+    }
+    while (rc == SQLITE_OK && (rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, 0));
+        const std::string key(text != nullptr ? text : "",
+                              static_cast<std::size_t>(sqlite3_column_bytes(read.stmt, 0)));
+        const auto value = static_cast<std::int32_t>(sqlite3_column_int64(read.stmt, 1));
+        sqlite3_bind_text64(write.stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_int(write.stmt, 2, value);
+        sqlite3_bind_int64(write.stmt, 3, rowSum(id, key, value));
+        rc = sqlite3_step(write.stmt);
+        sqlite3_reset(write.stmt);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) {
+        throw SettingsError("settings: could not upgrade " + shown(file) + ": " +
+                            errorText(db, rc));
+    }
+    exec(db, "DROP TABLE settings_first", file);
 }
 
 }  // namespace
@@ -448,21 +857,53 @@ void SqliteSettings::StmtFinalize::operator()(sqlite3_stmt* stmt) const {
 std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path& dataDir,
                                                      SettingsNotice notice) {
     makeDirectory(dataDir);
+    const DirLock lock(dataDir);
     const fs::path file = dataDir / kFileName;
     const fs::path backup = dataDir / kBackupName;
+    // Left by a start that was killed while copying; nothing relies on them.
+    removeWithSidecars(dataDir / kRestoreTemp);
+    removeWithSidecars(dataDir / kBackupTemp);
+
     Probe main = probe(file, false);
+    if (main.health == Health::ForeignLog) {
+        main.conn.reset();
+        const fs::path aside = keepAside(file, "foreign", Aside::SidecarsOnly);
+        tell(notice,
+             {shown(withSuffix(file, "-wal")) + " does not belong to this store (" + main.reason +
+              "); kept it as " + shown(withSuffix(aside, "-wal")) + " and went on without it"});
+        main = probe(file, false);
+    }
     if (main.health == Health::Newer) throw SettingsError(newerMessage(file, main.version));
     if (main.health != Health::Good) {
         recover(file, backup, main, notice);
         main = probe(file, false);
         if (main.health == Health::Newer) throw SettingsError(newerMessage(file, main.version));
-        if (main.health == Health::Damaged) {
+        if (main.health == Health::Damaged || main.health == Health::ForeignLog) {
             throw SettingsError("settings: " + shown(file) + " is unusable: " + main.reason);
         }
-        if (main.health == Health::Missing) main.conn = openWritable(file);
     }
 
-    sqlite3* db = main.conn.get();
+    Conn conn;
+    StoreId id{};
+    if (main.health == Health::Good) {
+        conn = std::move(main.conn);
+        if (main.id) id = *main.id;
+    } else {
+        // A new store is made in rollback mode, so its id is in the file itself before any log
+        // exists: that is what a log found beside it later is checked against.
+        conn = openWritable(file);
+        id = newStoreId();
+        exec(conn.get(), "BEGIN IMMEDIATE", file);
+        try {
+            createTables(conn.get(), file, id);
+            exec(conn.get(), "PRAGMA user_version = 2", file);
+            exec(conn.get(), "COMMIT", file);
+        } catch (...) {
+            sqlite3_exec(conn.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+    sqlite3* db = conn.get();
     // WAL with synchronous=NORMAL: a commit is in the log (in the OS's hands) when the write
     // returns, which a killed process cannot undo; the log reaches the disk at checkpoints.
     const Row mode = firstRow(db, "PRAGMA journal_mode=WAL");
@@ -472,35 +913,33 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
     // Without a log (a file system with no shared memory) only a full sync keeps the file sound.
     exec(db, mode.text == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", file);
 
-    exec(db, "BEGIN IMMEDIATE", file);
-    try {
-        const Row version = firstRow(db, "PRAGMA user_version");
-        if (version.rc != SQLITE_OK) {
-            throw SettingsError("settings: " + shown(file) + ": " + errorText(db, version.rc));
+    static_assert(kSchemaVersion == 2, "a new format needs its upgrade step here");
+    if (main.health == Health::Good && main.version < kSchemaVersion) {
+        id = newStoreId();
+        exec(db, "BEGIN IMMEDIATE", file);
+        try {
+            const Row version = firstRow(db, "PRAGMA user_version");
+            if (version.rc != SQLITE_OK) {
+                throw SettingsError("settings: " + shown(file) + ": " + errorText(db, version.rc));
+            }
+            if (version.number != 1) {
+                throw SettingsError("settings: " + shown(file) + " changed its format (to " +
+                                    std::to_string(version.number) + ") while it was opened");
+            }
+            upgradeFromFirstFormat(db, file, id);
+            exec(db, "PRAGMA user_version = 2", file);
+            exec(db, "COMMIT", file);
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
-        if (version.number > kSchemaVersion) {
-            throw SettingsError(newerMessage(file, static_cast<int>(version.number)));
-        }
-        static_assert(kSchemaVersion == 1, "a new format needs its upgrade step here");
-        if (version.number < kSchemaVersion) {
-            exec(db,
-                 "CREATE TABLE IF NOT EXISTS settings ("
-                 " key TEXT PRIMARY KEY NOT NULL CHECK (typeof(key) = 'text' AND key <> ''),"
-                 " value INTEGER NOT NULL CHECK (typeof(value) = 'integer'"
-                 " AND value BETWEEN -2147483648 AND 2147483647)"
-                 ") WITHOUT ROWID",
-                 file);
-            exec(db, "PRAGMA user_version = 1", file);
-        }
-        exec(db, "COMMIT", file);
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    // The store is ours now: closing it may fold the log into the file again.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-    std::unique_ptr<SqliteSettings> store(new SqliteSettings(file, Db(main.conn.release())));
+    std::unique_ptr<SqliteSettings> store(new SqliteSettings(file, Db(conn.release()), id));
     try {
-        refreshBackup(store->db_.get(), backup);
+        refreshBackup(store->db_.get(), store->list(), backup, notice);
     } catch (const SettingsError& e) {
         // The store itself is fine; an old backup is better than none, so go on.
         if (notice) notice(std::string(e.what()) + " (the backup was not refreshed)");
@@ -508,8 +947,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
     return store;
 }
 
-SqliteSettings::SqliteSettings(std::filesystem::path file, Db db)
-    : file_(std::move(file)), db_(std::move(db)) {
+SqliteSettings::SqliteSettings(std::filesystem::path file, Db db, StoreId id)
+    : file_(std::move(file)), id_(id), db_(std::move(db)) {
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* raw = nullptr;
         const int rc =
@@ -522,8 +961,8 @@ SqliteSettings::SqliteSettings(std::filesystem::path file, Db db)
     };
     read_ = prepare("SELECT value FROM settings WHERE key = ?1");
     write_ = prepare(
-        "INSERT INTO settings (key, value) VALUES (?1, ?2)"
-        " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+        "INSERT INTO settings (key, value, sum) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT (key) DO UPDATE SET value = excluded.value, sum = excluded.sum");
     list_ = prepare("SELECT key, value FROM settings ORDER BY key");
     clear_ = prepare("DELETE FROM settings");
 }
@@ -550,6 +989,7 @@ void SqliteSettings::writeInt(std::string_view key, std::int32_t value) {
     ResetAfterUse guard{st};
     sqlite3_bind_text64(st, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(st, 2, value);
+    sqlite3_bind_int64(st, 3, rowSum(id_, key, value));
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
         throw SettingsError("settings: could not write \"" + std::string(key) + "\" to " +

@@ -1,7 +1,10 @@
 #pragma once
 // The stored settings on disk: one SQLite file, settings.db, in the player's data directory.
 // Every write is committed before writeInt returns. A damaged file is kept aside and the store
-// goes on from the backup taken at the last clean open.
+// goes on from the backup taken at the last clean open. Each row carries a checksum over the
+// store's own random id, its key and its value, so damage SQLite cannot see (and rows or logs
+// from another store) are caught at open.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,12 +43,17 @@ std::filesystem::path dataDirectory(const std::optional<std::filesystem::path>& 
 
 class SqliteSettings final : public Settings {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr const char* kFileName = "settings.db";
     static constexpr const char* kBackupName = "settings.db.bak";
+    // Held while a process opens the store, so starts in parallel take turns at recovery and
+    // at the backup.
+    static constexpr const char* kLockName = "settings.db.lock";
+    using StoreId = std::array<unsigned char, 16>;
 
     // Opens (or creates, with the directory at mode 0700) dataDir/settings.db. Throws
-    // SettingsError when the file comes from a newer version (it is left untouched) or the
+    // SettingsError when the file comes from a newer version (it is left untouched), when a
+    // file or the directory lacks a permission the store needs (nothing is changed), or the
     // store cannot be opened at all.
     static std::unique_ptr<SqliteSettings> open(const std::filesystem::path& dataDir,
                                                 SettingsNotice notice);
@@ -72,9 +80,10 @@ class SqliteSettings final : public Settings {
     using Db = std::unique_ptr<sqlite3, DbClose>;
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
-    SqliteSettings(std::filesystem::path file, Db db);
+    SqliteSettings(std::filesystem::path file, Db db, StoreId id);
 
     std::filesystem::path file_;
+    StoreId id_;
     // Declared before the statements: they must be finalized before the connection closes.
     Db db_;
     Stmt read_;

@@ -1,5 +1,7 @@
 #include "platform/sqlite_settings.h"
 
+#include "store_fixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,75 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Everything in a directory, name -> contents (directories read as empty).
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        out[entry.path().filename().string()] =
-            entry.is_regular_file() ? readBytes(entry.path()) : std::string();
-    }
-    return out;
-}
-
-// A raw SQLite file with a chosen format version, as a newer build of the game would leave it.
-void writeRawStore(const fs::path& file, int version, int score) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;"
-        "INSERT INTO settings VALUES ('Score', " +
-        std::to_string(score) + "); PRAGMA user_version = " + std::to_string(version) + ";";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
-class SqliteSettingsTest : public ::testing::Test {
-  protected:
-    SqliteSettingsTest() {
-        std::string pattern = (fs::temp_directory_path() / "aisle-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-        dir_ = root_ / "data";
-    }
-    ~SqliteSettingsTest() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    std::unique_ptr<SqliteSettings> open() {
-        return SqliteSettings::open(dir_,
-                                    [this](std::string_view line) { notices_.emplace_back(line); });
-    }
-    fs::path file() const { return dir_ / "settings.db"; }
-    fs::path backup() const { return dir_ / "settings.db.bak"; }
-    // Files kept aside under `prefix`, without their sidecars.
-    std::vector<fs::path> kept(const std::string& prefix) const {
-        std::vector<fs::path> out;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0 && name.find("-wal") == std::string::npos &&
-                name.find("-shm") == std::string::npos) {
-                out.push_back(entry.path());
-            }
-        }
-        return out;
-    }
-
-    fs::path root_;
-    fs::path dir_;
-    std::vector<std::string> notices_;
-};
+using namespace aisle::storetest;
 
 TEST_F(SqliteSettingsTest, UnwrittenKeysReadZeroAndWritesSurviveReopen) {
     {
@@ -332,7 +266,8 @@ class NewerVersionTest : public SqliteSettingsTest,
 TEST_P(NewerVersionTest, IsRefusedAndLeftByteIdentical) {
     fs::create_directories(dir_);
     const fs::path newer = GetParam().damagedMain ? backup() : file();
-    writeRawStore(newer, 2, 1234);
+    const int version = SqliteSettings::kSchemaVersion + 1;
+    writeRawStore(newer, version, 1234);
     if (GetParam().damagedMain) garbage(file());
     const std::string before = readBytes(newer);
 
@@ -341,12 +276,13 @@ TEST_P(NewerVersionTest, IsRefusedAndLeftByteIdentical) {
         FAIL() << "a newer file was opened";
     } catch (const SettingsError& e) {
         EXPECT_THAT(e.what(), HasSubstr(newer.string()));
-        EXPECT_THAT(e.what(), HasSubstr("format 2"));
-        EXPECT_THAT(e.what(), HasSubstr("format 1"));
+        EXPECT_THAT(e.what(), HasSubstr("format " + std::to_string(version)));
+        EXPECT_THAT(e.what(), HasSubstr("format " + std::to_string(version - 1)));
     }
     EXPECT_EQ(readBytes(newer), before);
     if (!GetParam().damagedMain) {
-        EXPECT_EQ(snapshot(dir_), (std::map<std::string, std::string>{{"settings.db", before}}));
+        EXPECT_EQ(snapshot(dir_), (std::map<std::string, std::string>{{"settings.db", before},
+                                                                      {"settings.db.lock", ""}}));
     }
 }
 

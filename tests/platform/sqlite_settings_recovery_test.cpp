@@ -1,0 +1,395 @@
+// The store's recovery: files that are empty, damaged in ways SQLite does not see, logs from
+// another store, older formats, starts in parallel and files the player may not touch.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite_settings.h"
+#include "store_fixture.h"
+
+namespace aisle {
+namespace {
+
+using namespace storetest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
+// What a file holds, read directly: its format number and its rows.
+struct RawStore {
+    int version = -1;
+    Entries rows;
+};
+RawStore readRaw(const fs::path& file) {
+    RawStore out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            out.version = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                out.rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                      sqlite3_column_int(st, 1));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+class StoreRecoveryTest : public SqliteSettingsTest {
+  protected:
+    // The backup (taken at the second open) holds Score 42 and lev2 2; the file Score 99.
+    void makeStoreWithBackup() {
+        {
+            auto store = open();
+            store->writeInt("Score", 42);
+            store->writeInt("lev2", 2);
+        }
+        open()->writeInt("Score", 99);
+        notices_.clear();
+    }
+    // A second store in the same test, with its own id.
+    fs::path otherDir() const { return root_ / "other"; }
+};
+
+struct Paths {
+    fs::path file, backup, otherDir;
+};
+
+struct RecoveryCase {
+    const char* name;
+    std::function<void(const Paths&)> damage;
+    std::int32_t score;  // after the open
+    std::vector<std::string> says;
+    std::vector<std::string> neverSays;
+};
+
+std::ostream& operator<<(std::ostream& os, const RecoveryCase& c) {
+    return os << c.name;
+}
+
+class RecoveryCaseTest : public StoreRecoveryTest,
+                         public ::testing::WithParamInterface<RecoveryCase> {};
+
+void bumpByteAfter(const fs::path& file, const std::string& marker) {
+    std::string bytes = readBytes(file);
+    std::size_t at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    for (; at != std::string::npos; at = bytes.find(marker, at + 1)) {
+        bytes[at + marker.size()] = static_cast<char>(bytes[at + marker.size()] + 1);
+    }
+    writeBytes(file, bytes);
+}
+
+TEST_P(RecoveryCaseTest, GoesOnFromTheBackupAndSaysWhy) {
+    const RecoveryCase& c = GetParam();
+    makeStoreWithBackup();
+    c.damage(Paths{file(), backup(), otherDir()});
+
+    auto store = open();
+
+    EXPECT_EQ(store->readInt("Score"), c.score);
+    ASSERT_EQ(notices_.size(), 1u) << joined(notices_);
+    for (const auto& part : c.says) EXPECT_THAT(notices_[0], HasSubstr(part));
+    for (const auto& part : c.neverSays) EXPECT_THAT(notices_[0], Not(HasSubstr(part)));
+    // Whatever the file was, it was kept, not overwritten.
+    if (c.score == 42) {
+        EXPECT_EQ(readRaw(backup()).rows, (Entries{{"Score", 42}, {"lev2", 2}}));
+    }
+    store->writeInt("lev3", 3);
+    store.reset();
+    EXPECT_EQ(open()->readInt("lev3"), 3);
+    EXPECT_EQ(notices_.size(), 1u) << joined(notices_);
+}
+
+const std::vector<std::string> kRestored = {"restored the settings from the backup"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecoveryCaseTest,
+    ::testing::Values(
+        RecoveryCase{"EmptyFile",
+                     [](const Paths& p) { fs::resize_file(p.file, 0); },
+                     42,
+                     {"was empty", "settings.db.empty-", kRestored[0]},
+                     {"start fresh"}},
+        RecoveryCase{"OneByteFile",
+                     [](const Paths& p) { writeBytes(p.file, "x"); },
+                     42,
+                     {"was empty", kRestored[0]},
+                     {"start fresh"}},
+        RecoveryCase{"DatabaseWithoutTables",
+                     [](const Paths& p) {
+                         fs::remove(p.file);
+                         rawExec(p.file, "CREATE TABLE t (a); DROP TABLE t;");
+                     },
+                     42,
+                     {"was empty", kRestored[0]},
+                     {"start fresh"}},
+        RecoveryCase{"SchemaFormatNumberChanged",
+                     [](const Paths& p) {
+                         // The schema format number: four bytes from offset 44, at most 4.
+                         std::string bytes = readBytes(p.file);
+                         bytes[47] = 9;
+                         writeBytes(p.file, bytes);
+                     },
+                     42,
+                     {"was damaged", "unsupported file format", kRestored[0]},
+                     {}},
+        RecoveryCase{"ChangedValue",
+                     [](const Paths& p) { bumpByteAfter(p.file, "Score"); },
+                     42,
+                     {"was damaged", "checksum of \"Score\"", kRestored[0]},
+                     {}},
+        RecoveryCase{"TruncatedByOneByte",
+                     [](const Paths& p) { fs::resize_file(p.file, fs::file_size(p.file) - 1); },
+                     42,
+                     {"was damaged", kRestored[0]},
+                     {}},
+        RecoveryCase{"RowCopiedFromAnotherStore",
+                     [](const Paths& p) {
+                         SqliteSettings::open(p.otherDir, {})->writeInt("Score", 7);
+                         // The other store's own row, checksum and all, pasted into ours.
+                         rawExec(p.file,
+                                 "ATTACH '" + (p.otherDir / "settings.db").string() +
+                                     "' AS other; UPDATE settings SET (value, sum) = (SELECT "
+                                     "value, sum FROM other.settings WHERE key = 'Score') WHERE "
+                                     "key = 'Score';");
+                     },
+                     42,
+                     {"was damaged", "checksum of \"Score\"", kRestored[0]},
+                     {}},
+        RecoveryCase{"DamagedWithABackupThatHoldsNothing",
+                     [](const Paths& p) {
+                         SqliteSettings::open(p.otherDir, {});
+                         fs::copy_file(p.otherDir / "settings.db", p.backup,
+                                       fs::copy_options::overwrite_existing);
+                         writeBytes(p.file, "not a database");
+                     },
+                     0,
+                     {"was damaged", "holds no settings", "start fresh"},
+                     {"restored"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(StoreRecoveryTest, AnEmptyFileWithoutABackupIsAFirstStart) {
+    fs::create_directories(dir_);
+    writeBytes(file(), "");
+    auto store = open();
+    EXPECT_TRUE(store->list().empty());
+    store->writeInt("Score", 1);
+    store.reset();
+    EXPECT_EQ(open()->readInt("Score"), 1);
+    EXPECT_TRUE(notices_.empty()) << joined(notices_);
+}
+
+struct ShrinkCase {
+    const char* name;
+    std::function<void(const fs::path& file, SqliteSettings&)> shrink;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShrinkCase& c) {
+    return os << c.name;
+}
+
+class ShrunkStoreTest : public StoreRecoveryTest, public ::testing::WithParamInterface<ShrinkCase> {
+  public:
+    using StoreRecoveryTest::file;
+};
+
+// A backup is the one copy of what the store lost; replacing it silently would lose it twice.
+TEST_P(ShrunkStoreTest, KeepsTheBackupThatHeldMoreAsideAndSaysSo) {
+    makeStoreWithBackup();
+    open();  // the backup now holds Score 99 and lev2 2
+    {
+        auto store = open();
+        GetParam().shrink(file(), *store);
+    }
+    notices_.clear();
+    open();
+    ASSERT_EQ(notices_.size(), 1u) << joined(notices_);
+    EXPECT_THAT(notices_[0], HasSubstr("the store no longer has"));
+    EXPECT_THAT(notices_[0], HasSubstr("lev2"));
+    const auto aside = kept("settings.db.bak.replaced-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(notices_[0], HasSubstr(aside[0].string()));
+    EXPECT_EQ(readRaw(aside[0]).rows, (Entries{{"Score", 99}, {"lev2", 2}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShrunkStoreTest,
+    ::testing::Values(ShrinkCase{"RowDeletedBehindItsBack",
+                                 [](const fs::path& file, SqliteSettings&) {
+                                     rawExec(file, "DELETE FROM settings WHERE key = 'lev2'");
+                                 }},
+                      ShrinkCase{"ClearedByThePlayer",
+                                 [](const fs::path&, SqliteSettings& s) { s.clear(); }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// Another store's log, as a copy of its files would bring it.
+struct ForeignLogCase {
+    const char* name;
+    bool otherFromFirstFormat;  // its log then holds its upgrade: its id and all its pages
+};
+
+std::ostream& operator<<(std::ostream& os, const ForeignLogCase& c) {
+    return os << c.name;
+}
+
+class ForeignLogTest : public StoreRecoveryTest,
+                       public ::testing::WithParamInterface<ForeignLogCase> {};
+
+TEST_P(ForeignLogTest, IsKeptAsideAndNeverReplayed) {
+    makeStoreWithBackup();
+    const fs::path otherFile = otherDir() / "settings.db";
+    if (GetParam().otherFromFirstFormat) {
+        fs::create_directories(otherDir());
+        writeFirstFormatStore(otherFile, {{"Score", 1}, {"other", 5}});
+    }
+    std::string log;
+    {
+        auto other = SqliteSettings::open(otherDir(), {});
+        other->writeInt("Score", 555);
+        other->writeInt("other", 6);
+        log = readBytes(fs::path(otherFile) += "-wal");
+    }
+    ASSERT_FALSE(log.empty());
+    writeBytes(fs::path(file()) += "-wal", log);
+
+    auto store = open();
+    EXPECT_EQ(store->list(), (Entries{{"Score", 99}, {"lev2", 2}}));
+    ASSERT_EQ(notices_.size(), 1u) << joined(notices_);
+    EXPECT_THAT(notices_[0], HasSubstr("settings.db-wal does not belong to this store"));
+    std::vector<std::string> aside;
+    for (const auto& [name, bytes] : snapshot(dir_)) {
+        if (name.rfind("settings.db.foreign-", 0) == 0 && name.size() > 4 &&
+            name.substr(name.size() - 4) == "-wal") {
+            aside.push_back(name);
+            EXPECT_EQ(bytes, log);
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(notices_[0], HasSubstr(aside[0]));
+    EXPECT_EQ(readRaw(backup()).rows, (Entries{{"Score", 99}, {"lev2", 2}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignLogTest,
+                         ::testing::Values(ForeignLogCase{"RowsOnly", false},
+                                           ForeignLogCase{"WithItsOwnStoreId", true}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// Players already have stores of the first format, some with writes still in the log.
+class FirstFormatTest : public StoreRecoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstFormatTest, IsUpgradedInPlaceWithEveryValue) {
+    const bool inLog = GetParam();
+    fs::create_directories(dir_);
+    writeFirstFormatStore(file(), {{"Score", 5}, {"lev2", 2}});
+    fs::copy_file(file(), backup());
+    rawExec(backup(), "PRAGMA journal_mode=DELETE");
+    if (inLog) {
+        // A game killed before its checkpoint: these rows are only in the log.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(
+            sqlite3_exec(db, "INSERT INTO settings VALUES ('lev3', 3)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(fs::exists(fs::path(file()) += "-wal"));
+    }
+    const Entries expected = inLog ? Entries{{"Score", 5}, {"lev2", 2}, {"lev3", 3}}
+                                   : Entries{{"Score", 5}, {"lev2", 2}};
+
+    auto store = open();
+    EXPECT_EQ(store->list(), expected);
+    EXPECT_TRUE(notices_.empty()) << joined(notices_);
+    store->writeInt("Score", 6);
+    store.reset();
+    EXPECT_EQ(readRaw(file()).version, SqliteSettings::kSchemaVersion);
+    EXPECT_EQ(readRaw(backup()).version, SqliteSettings::kSchemaVersion);
+    EXPECT_EQ(readRaw(backup()).rows, expected);
+    EXPECT_EQ(open()->readInt("Score"), 6);
+    EXPECT_TRUE(notices_.empty()) << joined(notices_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstFormatTest, ::testing::Values(false, true), [](const auto& c) {
+    return std::string(c.param ? "WritesStillInTheLog" : "Checkpointed");
+});
+
+// The game and several `settings set` runs on one directory, over and over: none may fail, none
+// may see damage, and the backup must be a whole store at every moment.
+TEST_F(StoreRecoveryTest, StartsInParallelNeitherFailNorDamageTheBackup) {
+    open()->writeInt("Score", 1);
+    open();
+    constexpr int kProcesses = 5;
+    constexpr int kRounds = 12;
+    std::vector<pid_t> children;
+    for (int k = 0; k < kProcesses; ++k) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int code = 0;
+            try {
+                for (int round = 0; round < kRounds && code == 0; ++round) {
+                    auto store = SqliteSettings::open(dir_, [&](std::string_view) { code = 3; });
+                    store->writeInt("proc" + std::to_string(k), round);
+                    if (store->readInt("Score") != 1) code = 4;
+                }
+            } catch (...) {
+                code = 2;
+            }
+            ::_exit(code);
+        }
+        children.push_back(child);
+    }
+    int badBackups = 0;
+    int samples = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (const pid_t child : children) {
+            siginfo_t info{};
+            ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+            running = running || info.si_pid == 0;
+        }
+        const RawStore saved = readRaw(backup());
+        ++samples;
+        if (saved.version != SqliteSettings::kSchemaVersion || saved.rows.empty()) ++badBackups;
+        ::usleep(2000);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a start failed (" << status << ")";
+    }
+    EXPECT_EQ(badBackups, 0) << "of " << samples << " samples";
+    auto store = open();
+    for (int k = 0; k < kProcesses; ++k) {
+        EXPECT_EQ(store->readInt("proc" + std::to_string(k)), kRounds - 1);
+    }
+    EXPECT_TRUE(notices_.empty()) << joined(notices_);
+}
+
+}  // namespace
+}  // namespace aisle
