@@ -255,8 +255,10 @@ class DirLock {
                 throw SettingsError("settings: cannot write in the data directory " + shown(dir) +
                                     ": it is on a read-only file system");
             }
+            const std::string why =
+                err == EACCES || err == EPERM ? "permission denied" : std::strerror(err);
             throw SettingsError("settings: cannot write in the data directory " + shown(dir) +
-                                ": " + std::strerror(err) + " (its mode is " + modeOf(dir) +
+                                ": " + why + " (its mode is " + modeOf(dir) +
                                 "; the game needs to create and change files there)");
         }
         const fs::path file = dir / SqliteSettings::kLockName;

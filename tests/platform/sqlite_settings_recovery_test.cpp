@@ -393,3 +393,125 @@ TEST_F(StoreRecoveryTest, StartsInParallelNeitherFailNorDamageTheBackup) {
 
 }  // namespace
 }  // namespace aisle
+
+namespace aisle {
+namespace {
+
+// Runs `body` as an ordinary user and returns what it returns: root passes every permission
+// check, so as root the body runs in a child that has given root up.
+std::string asPlayer(const fs::path& tree, const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    if (::lchown(tree.c_str(), kNobody, kNobody) != 0) return "lchown failed";
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+        if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return "lchown failed";
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+        const std::string out = body();
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0) ::_exit(4);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child failed)";
+    return out;
+}
+
+struct PermissionCase {
+    const char* name;
+    // Takes permissions away; returns the file whose name the message must give.
+    std::function<fs::path(const fs::path& dir)> restrict;
+    bool opens;  // else the open fails, changing nothing
+    std::vector<std::string> says;
+};
+
+std::ostream& operator<<(std::ostream& os, const PermissionCase& c) {
+    return os << c.name;
+}
+
+class PermissionTest : public StoreRecoveryTest,
+                       public ::testing::WithParamInterface<PermissionCase> {};
+
+// The player is told which file lacks which permission; a file they may not read is not called
+// damaged, and nothing is moved or replaced because of it.
+TEST_P(PermissionTest, SaysWhichFileAndWhichPermission) {
+    const PermissionCase& c = GetParam();
+    makeStoreWithBackup();
+    const fs::path named = c.restrict(dir_);
+    const auto before = snapshot(dir_);
+
+    const std::string outcome = asPlayer(root_, [&]() -> std::string {
+        try {
+            auto store = open();
+            return "opened: " + joined(notices_);
+        } catch (const SettingsError& e) {
+            return std::string("refused: ") + e.what();
+        }
+    });
+
+    EXPECT_THAT(outcome, HasSubstr(c.opens ? "opened: " : "refused: "));
+    EXPECT_THAT(outcome, HasSubstr(named.string()));
+    for (const auto& part : c.says) EXPECT_THAT(outcome, HasSubstr(part));
+    EXPECT_THAT(outcome, Not(HasSubstr("damaged")));
+    EXPECT_THAT(outcome, Not(HasSubstr("readonly database")));
+    fs::permissions(dir_, fs::perms::owner_all);
+    if (c.opens) {
+        EXPECT_EQ(readBytes(backup()), before.at("settings.db.bak"));
+    } else {
+        EXPECT_EQ(snapshot(dir_), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionTest,
+    ::testing::Values(
+        PermissionCase{"ReadOnlyDataDirectory",
+                       [](const fs::path& dir) {
+                           fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+                           return dir;
+                       },
+                       false,
+                       {"cannot write in the data directory", "mode is 0500"}},
+        PermissionCase{"StoreWithoutWritePermission",
+                       [](const fs::path& dir) {
+                           fs::permissions(dir / "settings.db", fs::perms::owner_read);
+                           return dir / "settings.db";
+                       },
+                       false,
+                       {"cannot read and write", "permission denied", "mode is 0400"}},
+        PermissionCase{"UnreadableBackupOfAMissingStore",
+                       [](const fs::path& dir) {
+                           fs::remove(dir / "settings.db");
+                           fs::permissions(dir / "settings.db.bak", fs::perms::none);
+                           return dir / "settings.db.bak";
+                       },
+                       false,
+                       {"cannot read", "permission denied", "mode is 0000"}},
+        PermissionCase{"UnreadableBackupOfAGoodStore",
+                       [](const fs::path& dir) {
+                           fs::permissions(dir / "settings.db.bak", fs::perms::none);
+                           return dir / "settings.db.bak";
+                       },
+                       true,
+                       {"cannot read", "mode is 0000", "the backup was not refreshed"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace aisle
