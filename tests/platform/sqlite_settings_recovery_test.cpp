@@ -29,35 +29,6 @@ std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// What a file holds, read directly: its format number and its rows.
-struct RawStore {
-    int version = -1;
-    Entries rows;
-};
-RawStore readRaw(const fs::path& file) {
-    RawStore out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            out.version = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-        st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &st,
-                               nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                out.rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                      sqlite3_column_int(st, 1));
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 class StoreRecoveryTest : public SqliteSettingsTest {
   protected:
     // The backup (taken at the second open) holds Score 42 and lev2 2; the file Score 99.

@@ -51,6 +51,35 @@ inline void writeRawStore(const fs::path& file, int version, int score) {
     sqlite3_close(db);
 }
 
+// What a file holds, read directly: its format number and its rows.
+struct RawStore {
+    int version = -1;
+    std::vector<std::pair<std::string, std::int32_t>> rows;
+};
+inline RawStore readRaw(const fs::path& file) {
+    RawStore out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            out.version = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                out.rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                      sqlite3_column_int(st, 1));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 // Runs SQL on a file directly, as a tool or another program would.
 inline void rawExec(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
