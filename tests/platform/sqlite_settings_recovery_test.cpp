@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"was damaged", "holds no settings", "start fresh"},
                      {"restored"}}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// SQLite keeps no page checksums; the rows' own must turn every flipped bit that reaches a value
+// into a notice. One bit of every byte of the rows, and bits elsewhere in the file; fixed
+// positions, so a failure repeats.
+TEST_F(StoreRecoveryTest, NoFlippedBitChangesAValueSilently) {
+    makeStoreWithBackup();
+    open()->writeInt("lev3", 3);
+    const Entries expected = {{"Score", 99}, {"lev2", 2}, {"lev3", 3}};
+    const fs::path base = root_ / "base";
+    fs::copy(dir_, base, fs::copy_options::recursive);
+    const std::string bytes = readBytes(base / "settings.db");
+    // The rows sit at the end of their page, from the offset its header gives at byte 5.
+    constexpr std::size_t kPage = 4096;
+    const std::size_t page = bytes.find("Score") / kPage * kPage;
+    const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const std::size_t rows = page + (u8(page + 5) << 8 | u8(page + 6));
+    ASSERT_LT(rows, page + kPage);
+
+    std::mt19937 pick(7);
+    std::vector<std::size_t> positions;
+    for (std::size_t at = rows; at < page + kPage; ++at) positions.push_back(at);
+    for (int i = 0; i < 40; ++i) positions.push_back(pick() % bytes.size());
+    int noticed = 0;
+    for (const std::size_t at : positions) {
+        const int bit = static_cast<int>(pick() % 8);
+        fs::remove_all(dir_);
+        fs::copy(base, dir_, fs::copy_options::recursive);
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+        writeBytes(file(), flipped);
+        notices_.clear();
+        const Entries got = open()->list();
+        if (notices_.empty()) {
+            EXPECT_EQ(got, expected) << "byte " << at << " bit " << bit << " changed it silently";
+        } else {
+            ++noticed;
+        }
+    }
+    EXPECT_GT(noticed, 0);
+}
 
 TEST_F(StoreRecoveryTest, AnEmptyFileWithoutABackupIsAFirstStart) {
     fs::create_directories(dir_);
