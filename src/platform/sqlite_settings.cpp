@@ -268,6 +268,9 @@ class DirLock {
                                 std::strerror(errno));
         }
         for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+            // A file system without locks (some network ones) still gets its store; starts in
+            // parallel are then only as safe as they were without the lock.
+            if (errno == ENOLCK || errno == EOPNOTSUPP) return;
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 const int err = errno;
                 ::close(fd_);
