@@ -14,6 +14,7 @@
 #include "cabin_scene.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
+#include "platform/anim/figure_look.h"
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/sdl/draw_list.h"
@@ -51,6 +52,18 @@ std::unique_ptr<Engine> level15Engine() {
     return e;
 }
 
+// 0: the stand-in cabin; 1: the level-15 cabin; 2: the same with its people not drawn, the
+// floor that shows what the figures cost.
+std::unique_ptr<Engine> engineFor(std::int64_t which) {
+    if (which == 0) return cabinEngine();
+    auto e = level15Engine();
+    if (which == 2)
+        e->forEachObject([](SceneObject& o) {
+            if (auto* look = o.get<FigureLook>()) look->setEnabled(false);
+        });
+    return e;
+}
+
 bool haveDisplay() {
     const char* d = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -63,7 +76,7 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 
 // The draw list alone. Argument 0: the stand-in cabin with its busy interface; 1: level 15.
 void BM_DrawListBuild(benchmark::State& state) {
-    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
+    auto e = engineFor(state.range(0));
     sdl::DrawList list;
     for (auto _ : state) {
         sdl::buildDrawList(*e, kWidth, kHeight, list);
@@ -77,7 +90,7 @@ BENCHMARK(BM_DrawListBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Build plus our own side of submission (sorting, instance and vertex packing, text and
 // picture lookups) against a GL that does nothing: the renderer's CPU cost without a driver.
 void BM_BuildAndSubmitOwnSide(benchmark::State& state) {
-    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
+    auto e = engineFor(state.range(0));
     sdl::GlRenderer renderer(e->log(), sdl::Gl::inert());
     sdl::DrawList list;
     for (auto _ : state) {
@@ -116,7 +129,7 @@ void BM_BuildAndSubmit(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
+    auto e = engineFor(state.range(0));
     GlRig rig(e->log());
     if (!rig.window) {
         state.SkipWithError(rig.why.c_str());
@@ -142,8 +155,9 @@ void BM_BuildAndSubmit(benchmark::State& state) {
     state.counters["submit_ms"] = submitMs / n;
     state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
 }
-// Argument 0: the stand-in cabin with its busy interface; 1: the game's level-15 cabin.
-BENCHMARK(BM_BuildAndSubmit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: the stand-in cabin with its busy interface; 1: the game's level-15 cabin; 2: that
+// cabin without its people.
+BENCHMARK(BM_BuildAndSubmit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The whole frame including the swap, uncapped: the frame rate the machine can hold.
 void BM_FrameRate(benchmark::State& state) {
@@ -151,7 +165,7 @@ void BM_FrameRate(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    auto e = state.range(0) == 0 ? cabinEngine() : level15Engine();
+    auto e = engineFor(state.range(0));
     GlRig rig(e->log());
     if (!rig.window) {
         state.SkipWithError(rig.why.c_str());
@@ -172,7 +186,13 @@ void BM_FrameRate(benchmark::State& state) {
     state.counters["width"] = w;
     state.counters["height"] = h;
 }
-BENCHMARK(BM_FrameRate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FrameRate)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 // From nothing to the first frame on screen: SDL, the window and its context, the renderer
 // with its shaders and fonts, the scene's first frame, its draw list, submission and swap.

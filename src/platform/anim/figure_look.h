@@ -20,6 +20,7 @@ struct FigurePiece {
     Color color;
     std::string material;  // "skin", "fabric" ... as for MeshShape
     Quat rotation;         // in the bone's space
+    float within = 0;      // drawn only this close to the eye (metres; 0: at any distance)
 };
 
 enum class HairStyle { Short, Long, Bun, Bald };
@@ -38,6 +39,10 @@ struct Outfit {
     Color accent{0, 0, 0, 0};   // a scarf or tie at the collar when alpha > 0
     float build = 1;            // width of the body, 1 for average
 };
+
+// How near the eye the smaller pieces still show: beyond these a piece is a pixel or two.
+inline constexpr float kDetailDistance = 6.5f;  // hands, feet, nose, neck, scarf
+inline constexpr float kSecondDistance = 11;    // forearms, shins, waist, shoulders
 
 class FigureLook : public Component {
   public:

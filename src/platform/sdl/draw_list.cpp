@@ -28,6 +28,7 @@ struct Gather {
     DrawList& out;
     bool haveCamera = false;
     bool haveLight = false;
+    std::vector<const FigureLook*> figures;
 
     void visit(const SceneObject& o) {
         for (const auto& c : o.components()) {
@@ -43,7 +44,7 @@ struct Gather {
                 d.object = o.ref();
                 out.shapes.push_back(d);
             } else if (auto* look = dynamic_cast<const FigureLook*>(c.get())) {
-                appendFigure(*look, out.shapes);
+                figures.push_back(look);  // placed once the camera is known
             } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !haveCamera) {
                 haveCamera = true;
                 SceneView& v = out.view;
@@ -182,11 +183,12 @@ void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
     out.clear();
     out.width = width;
     out.height = height;
-    Gather g{out};
+    Gather g{out, false, false, {}};
     // Scene roots first, then the objects that survive loads, as everywhere else.
     for (int pass = 0; pass < 2; ++pass)
         for (const SceneObject* r : engine.roots())
             if (r->surviveLoads() == (pass == 1)) g.walk(*r);
+    for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
     if (const Ui* ui = engine.subsystem<Ui>()) {
         const Screen screen = ui->screen();
         UiGather u{out, screen.width > 0 ? float(width) / float(screen.width) : 1.f,

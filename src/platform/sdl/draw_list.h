@@ -35,6 +35,7 @@ struct ShapeDraw {
     Color color;
     Shading shading;
     ObjectRef object;
+    bool lowPoly = false;  // the fewest-faced meshes: people's pieces, small and many
 };
 
 struct SceneView {

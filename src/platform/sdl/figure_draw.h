@@ -1,5 +1,6 @@
 #pragma once
-// Adds a figure's pieces to the frame's shapes, placed on its skeleton's bones as they are now.
+// Adds a figure's pieces to the frame's shapes, placed on its skeleton's bones as they are now;
+// a piece further from the eye than it is drawn within is left out.
 #include <vector>
 
 #include "platform/anim/figure_look.h"
@@ -7,6 +8,6 @@
 
 namespace aisle::sdl {
 
-void appendFigure(const FigureLook& look, std::vector<ShapeDraw>& out);
+void appendFigure(const FigureLook& look, Vec3 eye, std::vector<ShapeDraw>& out);
 
 }  // namespace aisle::sdl

@@ -237,7 +237,9 @@ void GlRenderer::makeMesh(MeshBuffers& m, int kind) {
     const Mesh mesh = kind == kBox            ? unitBox()
                       : kind == kSphere       ? unitSphere(10, 16)
                       : kind == kSphereCoarse ? unitSphere(5, 8)
+                      : kind == kSphereLow    ? unitSphere(4, 6)
                       : kind == kCylinder     ? unitCylinder(16)
+                      : kind == kCylinderLow  ? unitCylinder(6)
                                               : unitCylinder(8);
     gl_.GenVertexArrays(1, &m.vao);
     gl_.GenBuffers(1, &m.vbo);
@@ -297,8 +299,8 @@ void GlRenderer::drawShapes(const DrawList& list) {
         // Small on screen: the coarse mesh looks the same and costs a third.
         const float size = std::max({std::abs(e.x), std::abs(e.y), std::abs(e.z)});
         const bool coarse = size * size < kCoarseBelow * kCoarseBelow * dist2;
-        const int sphere = coarse ? kSphereCoarse : kSphere;
-        const int cylinder = coarse ? kCylinderCoarse : kCylinder;
+        const int sphere = d.lowPoly ? kSphereLow : coarse ? kSphereCoarse : kSphere;
+        const int cylinder = d.lowPoly ? kCylinderLow : coarse ? kCylinderCoarse : kCylinder;
         switch (d.kind) {
             case ShapeKind::Box:
                 pushInstance(run[kBox], d.position, e, d.rotation, d.color, d.shading);

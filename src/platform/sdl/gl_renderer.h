@@ -80,7 +80,16 @@ class GlRenderer {
     GLuint shapeProgram_ = 0, uiProgram_ = 0;
     GLint uViewProj_ = -1, uEye_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1,
           uUiProj_ = -1, uUiTex_ = -1;
-    enum MeshKind { kBox, kSphere, kSphereCoarse, kCylinder, kCylinderCoarse, kMeshes };
+    enum MeshKind {
+        kBox,
+        kSphere,
+        kSphereCoarse,
+        kSphereLow,
+        kCylinder,
+        kCylinderCoarse,
+        kCylinderLow,
+        kMeshes
+    };
     MeshBuffers meshes_[kMeshes];
     std::vector<std::pair<float, std::uint32_t>> order_;  // distance squared, shape index
     std::vector<float> runs_[2][kMeshes];                 // opaque, see-through
