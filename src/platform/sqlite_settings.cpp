@@ -209,6 +209,25 @@ void makeDirectory(const fs::path& dir) {
     std::error_code ec;
     const auto status = fs::status(dir, ec);
     if (status.type() == fs::file_type::directory) return;
+    if (ec && status.type() != fs::file_type::not_found) {
+        std::string why = ec.message();
+        if (ec == std::errc::permission_denied) {
+            // Name the folder on the way that the player may not enter.
+            std::vector<fs::path> way;
+            for (fs::path p = dir.parent_path(); !p.empty(); p = p.parent_path()) {
+                way.push_back(p);
+                if (p == p.parent_path()) break;
+            }
+            for (auto it = way.rbegin(); it != way.rend(); ++it) {
+                if (::access(it->c_str(), X_OK) != 0) {
+                    why = "permission denied (" + shown(*it) + " has mode " + modeOf(*it) +
+                          "; the game needs to open every folder on the way)";
+                    break;
+                }
+            }
+        }
+        throw SettingsError("settings: cannot reach the data directory " + shown(dir) + ": " + why);
+    }
     if (status.type() != fs::file_type::not_found) {
         throw SettingsError("settings: the data directory " + shown(dir) +
                             " exists but is not a directory");

@@ -483,6 +483,7 @@ TEST_P(PermissionTest, SaysWhichFileAndWhichPermission) {
     for (const auto& part : c.says) EXPECT_THAT(outcome, HasSubstr(part));
     EXPECT_THAT(outcome, Not(HasSubstr("damaged")));
     EXPECT_THAT(outcome, Not(HasSubstr("readonly database")));
+    fs::permissions(root_, fs::perms::owner_all);
     fs::permissions(dir_, fs::perms::owner_all);
     if (c.opens) {
         EXPECT_EQ(readBytes(backup()), before.at("settings.db.bak"));
@@ -501,6 +502,13 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        false,
                        {"cannot write in the data directory", "mode is 0500"}},
+        PermissionCase{"DataDirectoryInAFolderThePlayerCannotEnter",
+                       [](const fs::path& dir) {
+                           fs::permissions(dir.parent_path(), fs::perms::owner_write);
+                           return dir.parent_path();
+                       },
+                       false,
+                       {"cannot reach the data directory", "mode 0200"}},
         PermissionCase{"StoreWithoutWritePermission",
                        [](const fs::path& dir) {
                            fs::permissions(dir / "settings.db", fs::perms::owner_read);
