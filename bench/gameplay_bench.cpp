@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/scenes.h"
+#include "flow/count_down_timer.h"
 #include "flow/keys.h"
 #include "platform/engine.h"
 #include "platform/install.h"
@@ -37,9 +38,16 @@ void BM_GamePlayFrame(benchmark::State& state) {
     auto e = gameEngine(14);
     e->startWith(aisle::scenes::GamePlay);
     for (int i = 0; i < 3; ++i) e->frame(1.0 / 60);
-    if (auto* timer = e->find("GamePlay")->find("Level15/Canvas/Timer")) timer->setActive(true);
+    if (auto* timer = e->find("GamePlay")->find("Level15/Canvas/Timer")) {
+        timer->setActive(true);
+        // Long enough for every iteration: run out, the countdown would end the flight and the
+        // frames measured would be the game-over screen's.
+        if (auto* countdown = timer->get<aisle::CountDownTimer>()) countdown->timeRemaining = 1e7f;
+    }
     for (int i = 0; i < 60; ++i) e->frame(1.0 / 60);
     for (auto _ : state) e->frame(1.0 / 60);
+    if (e->currentScene() != aisle::scenes::GamePlay)
+        state.SkipWithError("the flight ended while being measured");
     state.counters["target_us"] = 167;
 }
 BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 
 #include "app/selector.h"
 #include "monetization/advertising_service.h"
+#include "platform/anim/animation_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui/slider.h"
@@ -186,6 +187,22 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             seen = path + " at " + number(s->value());
             // A bar filled frame by frame carries float rounding; a thousandth is far below a step.
             return std::fabs(s->value() - want) <= 1e-3;
+        };
+    }
+    if (kind == "anim") {
+        need(w, from, to, 3, "anim PATH STATE");
+        std::string path = w[from + 1];
+        std::string want = w[from + 2];
+        describe = path + " playing " + want;
+        return [path, want](Engine& e, std::string& seen) {
+            SceneObject* o = resolveSelector(e, path, true);
+            AnimationController* a = o ? o->get<AnimationController>() : nullptr;
+            if (!a) {
+                seen = o ? path + " has no animation controller" : "no object " + path;
+                return false;
+            }
+            seen = path + " playing " + std::string(a->currentStateName());
+            return a->currentStateName() == want;
         };
     }
     if (kind == "volume") {
