@@ -195,6 +195,35 @@ class WindowTest : public ::testing::Test {
         for (const auto& k : keys) keyUp(k);
     }
 
+    // Flight 1 with the keys: up the aisle to the third row (4.3 m at 3 m/s) and a step right
+    // to the passenger, whose demand bubble then opens.
+    void walkToFlightOnesPassenger() {
+        hold({"Up"}, 1450ms);
+        keyDown("Right");
+        const bool touched = waitForShown("GamePlay/Level1/Canvas/BackGround", 3s);
+        keyUp("Right");
+        ASSERT_TRUE(touched) << "walking up the aisle never reached the passenger";
+        std::this_thread::sleep_for(400ms);
+    }
+    // Once the order is in: back to the galley for the food, then up to the trolley by the
+    // seat, where the serve panel opens.
+    void fetchFlightOnesFoodAndWalkToTheTrolley() {
+        ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 15s));
+        keyDown("Down");
+        const bool fetched = waitForShown("GamePlay/Level1/Cabin/Trolley1", 8s);
+        keyUp("Down");
+        ASSERT_TRUE(fetched) << "walking back never reached the galley";
+        keyDown("Up");
+        const bool atTrolley = waitForShown("GamePlay/Level1/Canvas/ServePanel", 8s);
+        keyUp("Up");
+        ASSERT_TRUE(atTrolley) << "walking up never reached the trolley";
+        std::this_thread::sleep_for(400ms);
+    }
+    void walkFlightOneToItsServePanel() {
+        walkToFlightOnesPassenger();
+        if (!HasFatalFailure()) fetchFlightOnesFoodAndWalkToTheTrolley();
+    }
+
     fs::path dir;
     pid_t game = -1;
     std::string window;
@@ -206,6 +235,12 @@ inline bool orangeButton(int r, int g, int b) {  // the accent colour of main bu
 }
 inline bool juiceGreen(int r, int g, int b) {  // the juice box of the juice picture
     return g > 120 && g > r + 50 && g > b + 40;
+}
+inline bool goodGreen(int r, int g, int b) {  // buttons that go on: Retry, Watch ad
+    return r > 40 && r < 75 && g > 150 && g < 185 && b > 70 && b < 100;
+}
+inline bool starGold(int r, int g, int b) {  // the stars a won flight earned
+    return r > 235 && g > 180 && g < 215 && b < 60;
 }
 
 }  // namespace aisle::windowtest

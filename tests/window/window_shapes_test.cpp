@@ -59,23 +59,8 @@ TEST_P(WindowShape, FlightOneIsServedWithTheWholeTrayOnScreen) {
     start({"--start-scene", "GamePlay", "--window-size", sizeArg(s)});
     ASSERT_TRUE(waitForScene("GamePlay"));
     std::this_thread::sleep_for(500ms);
-    // As in the 1280x720 test: up the aisle, a step right, back to the galley, up to the trolley.
-    hold({"Up"}, 1450ms);
-    keyDown("Right");
-    const bool touched = waitForShown("GamePlay/Level1/Canvas/BackGround", 3s);
-    keyUp("Right");
-    ASSERT_TRUE(touched) << "walking up the aisle never reached the passenger";
-    ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 15s));
-    keyDown("Down");
-    const bool fetched = waitForShown("GamePlay/Level1/Cabin/Trolley1", 8s);
-    keyUp("Down");
-    ASSERT_TRUE(fetched) << "walking back never reached the galley";
-    keyDown("Up");
-    const bool atTrolley = waitForShown("GamePlay/Level1/Canvas/ServePanel", 8s);
-    keyUp("Up");
-    ASSERT_TRUE(atTrolley) << "walking up never reached the trolley";
-    std::this_thread::sleep_for(400ms);
-
+    walkFlightOneToItsServePanel();
+    if (HasFatalFailure()) return;
     const Image panel = screenshot("panel");
     const Blob tray = find(panel, trayBeige);
     expectInside(tray, panel, "the tray");

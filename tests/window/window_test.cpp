@@ -25,27 +25,13 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     const Blob before = find(screenshot("before"), juiceGreen, px, py, size, size);
     EXPECT_LT(before.count, 200u);
 
-    // Up the aisle to the third row (4.3 m at 3 m/s), then a step right to the passenger.
-    hold({"Up"}, 1450ms);
-    keyDown("Right");
-    const bool touched = waitForShown("GamePlay/Level1/Canvas/BackGround", 3s);
-    keyUp("Right");
-    ASSERT_TRUE(touched) << "walking up the aisle never reached the passenger";
-    std::this_thread::sleep_for(400ms);
+    // Up the aisle to the passenger: the demand bubble shows the juice.
+    walkToFlightOnesPassenger();
+    if (HasFatalFailure()) return;
     const Blob juice = find(screenshot("demand"), juiceGreen, px, py, size, size);
     EXPECT_GT(juice.count, 800u) << "the demand bubble shows no juice picture";
-
-    // The order goes in; fetch the food at the galley, then walk to the trolley by the seat.
-    ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 15s));
-    keyDown("Down");
-    const bool fetched = waitForShown("GamePlay/Level1/Cabin/Trolley1", 8s);
-    keyUp("Down");
-    ASSERT_TRUE(fetched) << "walking back never reached the galley";
-    keyDown("Up");
-    const bool atTrolley = waitForShown("GamePlay/Level1/Canvas/ServePanel", 8s);
-    keyUp("Up");
-    ASSERT_TRUE(atTrolley) << "walking up never reached the trolley";
-    std::this_thread::sleep_for(400ms);
+    fetchFlightOnesFoodAndWalkToTheTrolley();
+    if (HasFatalFailure()) return;
 
     // The juice lies in the tray; drag it onto the passenger.
     const Image panel = screenshot("panel");
@@ -53,7 +39,51 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     ASSERT_GT(item.count, 800u) << "no juice in the tray";
     const Point to{panel.width / 2, panel.height / 2 - 90};
     drag({item.centre().x, item.centre().y + item.centre().y / 100}, to);
-    EXPECT_TRUE(waitForScene("GameComplete", 10s));
+    ASSERT_TRUE(waitForScene("GameComplete", 10s));
+    // Served at once: three gold stars count up, and the next flight is offered.
+    std::this_thread::sleep_for(1500ms);
+    const Image complete = screenshot("complete");
+    EXPECT_GT(find(complete, starGold).count, 1500u) << "no stars on the level-complete screen";
+    EXPECT_GT(find(complete, goodGreen).count, 5000u) << "no Next flight button";
+}
+
+TEST_F(WindowTest, AWrongItemEndsTheFlightAndOffersARetry) {
+    start({"--start-scene", "GamePlay"});
+    ASSERT_TRUE(waitForScene("GamePlay"));
+    std::this_thread::sleep_for(500ms);
+    walkFlightOneToItsServePanel();
+    if (HasFatalFailure()) return;
+    // The cookie, first in the tray (its centre 140 px from the left, 205 up from the bottom),
+    // instead of the juice.
+    const Image panel = screenshot("panel");
+    drag({140, panel.height - 205}, {panel.width / 2, panel.height / 2 - 90});
+    ASSERT_TRUE(waitForScene("GameOver", 10s));
+    ASSERT_TRUE(waitForEvent(
+        [](const nlohmann::json& j) {
+            return j["ev"] == "text" && j["path"] == "GameOver/Canvas/Background/Subtitle" &&
+                   j["text"] == "Wrong item: passenger 1 asked for juice, not biscuits.";
+        },
+        3s));
+    std::this_thread::sleep_for(800ms);
+    const Blob retry = find(screenshot("gameover"), goodGreen);
+    ASSERT_GT(retry.count, 5000u) << "no Retry button";
+    click(retry.centre());
+    EXPECT_TRUE(waitForScene("GamePlay", 10s));
+}
+
+TEST_F(WindowTest, ALockedFlightAsksBeforeAnAd) {
+    start({"--start-scene", "LevelSelection"});
+    ASSERT_TRUE(waitForScene("LevelSelection"));
+    std::this_thread::sleep_for(800ms);
+    const Image levels = screenshot("levels");
+    EXPECT_EQ(find(levels, goodGreen).count, 0u);
+    // Flight 2's lock, right of flight 1.
+    const Blob first = find(levels, orangeButton);
+    ASSERT_GT(first.count, 5000u);
+    click({first.maxX + (first.maxX - first.minX) * 2 / 3, first.centre().y});
+    ASSERT_TRUE(waitForShown("LevelSelection/Canvas/Unlock2", 5s));
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GT(find(screenshot("unlock"), goodGreen).count, 5000u) << "no Watch ad button";
 }
 
 TEST_F(WindowTest, TheOnScreenStickWalksToThePassenger) {
