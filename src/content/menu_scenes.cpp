@@ -183,7 +183,23 @@ void buildLevelSelection(Engine& e) {
                    at::centre, pos, {190, 120}, palette::locked);
         level.Locks[n - 1] = lock.object().ref();
     }
-    // The questions come after every card, so they draw over all of them.
+    button(ui, "Back", "Back", at::bottomLeft, {40, 30}, {220, 72}, palette::navy)
+        .onClick.add(level, "back");
+    button(ui, "Home", "Menu", at::bottomLeft, {280, 30}, {220, 72}, palette::navy)
+        .onClick.add(level, "Levelback");
+    Button& howTo =
+        button(ui, "HowTo", "How to play", at::bottomRight, {-40, 30}, {260, 72}, palette::navy);
+    SceneObject& help = popUp(ui, "PopUp", "How to play", {900, 500});
+    SceneObject& helpBox = *help.child("Box");
+    label(helpBox, "Steps",
+          "Walk to the passenger with the marker and take the order.\nWhen every order is taken, "
+          "fetch the food in the galley.\nWalk to each trolley and drag the right food onto "
+          "the passenger.",
+          at::centre, {0, 20}, {820, 260}, 30, palette::ink);
+    button(helpBox, "Close", "Got it", at::bottom, {0, 60}, {220, 72}).onClick.add(level, "Cancel");
+    howTo.onClick.addSetActive(help, true);
+
+    // The questions come after every card and button, so they draw over all of them.
     for (int n = 2; n <= levels::kCount; ++n) {
         SceneObject& ask =
             popUp(ui, "Unlock" + std::to_string(n),
@@ -201,25 +217,9 @@ void buildLevelSelection(Engine& e) {
         lock->onClick.addSetActive(ask, true);
     }
 
-    button(ui, "Back", "Back", at::bottomLeft, {40, 30}, {220, 72}, palette::navy)
-        .onClick.add(level, "back");
-    button(ui, "Home", "Menu", at::bottomLeft, {280, 30}, {220, 72}, palette::navy)
-        .onClick.add(level, "Levelback");
-    Button& howTo =
-        button(ui, "HowTo", "How to play", at::bottomRight, {-40, 30}, {260, 72}, palette::navy);
-    SceneObject& help = popUp(ui, "PopUp", "How to play", {900, 500});
-    SceneObject& helpBox = *help.child("Box");
-    label(helpBox, "Steps",
-          "Walk to the passenger with the marker and take the order.\nWhen every order is taken, "
-          "fetch the food in the galley.\nWalk to each trolley and drag the right food onto "
-          "the passenger.",
-          at::centre, {0, 20}, {820, 260}, 30, palette::ink);
-    button(helpBox, "Close", "Got it", at::bottom, {0, 60}, {220, 72}).onClick.add(level, "Cancel");
-    howTo.onClick.addSetActive(help, true);
-
     SceneObject& unlocked = popUp(ui, "Unlocked", "", {640, 300});
     SceneObject& unlockedBox = *unlocked.child("Box");
-    button(unlockedBox, "Ok", "Play it!", at::bottom, {0, 60}, {260, 88}, palette::good)
+    button(unlockedBox, "Ok", "OK", at::bottom, {0, 60}, {260, 88}, palette::good)
         .onClick.add(level, "closeUnlocked");
     level.Unlocked = unlocked.ref();
     level.UnlockedText = unlockedBox.child("Title")->get<Text>()->refAs<Text>();

@@ -71,6 +71,31 @@ TEST_F(WindowTest, AWrongItemEndsTheFlightAndOffersARetry) {
     EXPECT_TRUE(waitForScene("GamePlay", 10s));
 }
 
+TEST_F(WindowTest, TheSoundChoiceShowsWhichIsOn) {
+    start({"--start-scene", "MainMenu"});
+    ASSERT_TRUE(waitForScene("MainMenu"));
+    std::this_thread::sleep_for(500ms);
+    // At 1280x720 the design's units are pixels: Options 120 below the middle, and in its
+    // pop-up "Sound off" 140 right of and 80 above the middle.
+    click({640, 360 + 120});
+    ASSERT_TRUE(waitForShown("MainMenu/Canvas/PopUp", 5s));
+    std::this_thread::sleep_for(300ms);
+    auto red = [](int r, int g, int b) { return r > 195 && g < 70 && b < 70; };
+    const Image on = screenshot("sound-on");
+    EXPECT_GT(find(on, goodGreen).count, 2000u) << "sound on is not marked";
+    EXPECT_LT(find(on, red).count, 100u);
+    click({640 + 140, 360 - 80});
+    ASSERT_TRUE(waitForEvent(
+        [](const nlohmann::json& j) { return j["ev"] == "setting" && j["key"] == "SoundMuted"; },
+        3s));
+    std::this_thread::sleep_for(300ms);
+    const Image off = screenshot("options");
+    const Blob frame = find(off, red, 0, 0, off.width, 340);  // the row of the two buttons
+    EXPECT_GT(frame.count, 2000u) << "sound off is not marked";
+    EXPECT_GT(frame.minX, 640) << "the mark is not on the sound-off button";
+    EXPECT_LT(find(off, goodGreen).count, 2000u) << "both choices look chosen";
+}
+
 TEST_F(WindowTest, ALockedFlightAsksBeforeAnAd) {
     start({"--start-scene", "LevelSelection"});
     ASSERT_TRUE(waitForScene("LevelSelection"));
