@@ -23,12 +23,27 @@ shot gameplay GamePlay 1.5
 shot gamecomplete GameComplete 1
 shot gameover GameOver 1
 
-kept=$(AISLE_KEEP_WINDOW_TEST=1 sh tests/window/under_xvfb.sh "$build/tests/window_tests" \
-         --gtest_filter='*LevelOne*' 2>&1 | sed -n 's/^screenshots and trace kept in "\(.*\)"$/\1/p')
-if [ -n "$kept" ] && [ -f "$kept/demand.png" ]; then
-  cp "$kept/demand.png" docs/demand.png && echo docs/demand.png
-  cp "$kept/panel.png" docs/servepanel.png && echo docs/servepanel.png
+# The screens a player has to reach come from the window tests that play to them: the order and
+# the serve panel, a won and a lost flight, the unlock question, the sound options, and level
+# selection and the serve panel in a tall phone-shaped window.
+tests_out=$(AISLE_KEEP_WINDOW_TEST=1 sh tests/window/under_xvfb.sh "$build/tests/window_tests" \
+  --gtest_filter='*LevelOne*:*AWrongItem*:*ALockedFlight*:*TheSoundChoice*:*720x1280*' 2>&1 |
+  sed -n 's/^screenshots and trace kept in "\(.*\)"$/\1/p')
+copied=0
+for kept in $tests_out; do
+  for pair in demand:demand panel:servepanel complete:gamecomplete gameover:gameover \
+              unlock:unlock options:options; do
+    from=${pair%%:*} to=${pair#*:}
+    if [ -f "$kept/$from.png" ]; then
+      if [ "$(identify -format %w "$kept/$from.png" 2>/dev/null)" = 720 ]; then to=$to-tall; fi
+      cp "$kept/$from.png" "docs/$to.png" && echo "docs/$to.png" && copied=$((copied + 1))
+    fi
+  done
+  if [ -f "$kept/levels.png" ] && [ "$(identify -format %w "$kept/levels.png")" = 720 ]; then
+    cp "$kept/levels.png" docs/levelselection-tall.png && echo docs/levelselection-tall.png
+  fi
   rm -rf "$kept"
-else
-  echo "screenshots: the level-1 window test did not run; demand and serve panel not updated" >&2
+done
+if [ "$copied" = 0 ]; then
+  echo "screenshots: the window tests did not run; the screens they play to are not updated" >&2
 fi
