@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,103 @@ TEST_F(PhysicsScene, BoundsFollowTheObjectsPoseAndScale) {
     EXPECT_NEAR(b->min.z, 2, 1e-5f);
     EXPECT_NEAR(b->max.z, 4, 1e-5f);
     EXPECT_NEAR(b->max.y - b->min.y, 1, 1e-5f);
+}
+
+// --- ground from a grid of heights ---------------------------------------------------------------
+
+// A 3 x 3 grid, 1 m cells, rising 0.5 m a column; the object stretches it twice along X.
+std::shared_ptr<const Heightfield> ramp() {
+    auto g = std::make_shared<Heightfield>();
+    g->rows = g->columns = 3;
+    g->cellSize = 1;
+    g->minHeight = 0;
+    g->maxHeight = 1;
+    g->heights = {0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1};
+    return g;
+}
+
+TEST_F(PhysicsScene, ABallLandsOnTerrainWhereItsSurfaceIs) {
+    SceneObject& land = make("Land", {10, 1, 10});  // above the floor's far corner
+    land.setLocalScale({2, 1, 1});
+    land.add<TerrainCollider>().heightfield = ramp();
+    SceneObject& b = ball("Ball", {12, 4, 11});  // grid x = 1 of 0..2: height 0.25 after scaling
+    b.get<Rigidbody>()->freezeRotation = true;
+    run(3);
+    EXPECT_THAT(probe(b).log, ElementsAre("enter Land"));
+    // Slope 0.25 along X: the centre stands r sqrt(1 + 1/16) above the surface under it.
+    const float surface = 1 + 0.25f * (b.position().x - 10);
+    EXPECT_NEAR(b.position().y, surface + 0.25f * std::sqrt(1.0625f), 0.03f);
+    const auto hit = physics.raycast({13, 5, 10.5f}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object.get(), &land);
+    EXPECT_NEAR(hit->point.y, 1.75f, 1e-3f);
+    const Aabb box = *land.get<Collider>()->bounds();
+    EXPECT_NEAR(box.max.x, 14, 1e-4f);
+    EXPECT_NEAR(box.max.y, 2, 1e-4f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PhysicsScene, TerrainThatWouldMoveOrSenseIsRefusedWithOneLine) {
+    SceneObject& carried = make("Carried", {0, 5, 0});
+    carried.add<Rigidbody>();
+    SceneObject& under = make("Ground", {0, 0, 0}, &carried);
+    under.add<TerrainCollider>().heightfield = ramp();
+    SceneObject& sensing = make("Sensing", {5, 0, 5});
+    auto& trigger = sensing.add<TerrainCollider>();
+    trigger.heightfield = ramp();
+    run(0.5);
+    EXPECT_FALSE(under.get<Collider>()->inWorld());
+    EXPECT_TRUE(trigger.inWorld());
+    trigger.isTrigger = true;  // not in place: refused, and said once
+    run(0.5);
+    EXPECT_FALSE(trigger.inWorld());
+    EXPECT_THAT(errors, ElementsAre(::testing::HasSubstr("collider of Carried/Ground"),
+                                    ::testing::HasSubstr("collider of Sensing")));
+    trigger.isTrigger = false;  // solid again: back
+    run(0.1);
+    EXPECT_TRUE(trigger.inWorld());
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+// --- pushes ------------------------------------------------------------------------------------
+
+TEST_F(PhysicsScene, PushesLandAtTheNextStepAndTurnOffCentre) {
+    physics.world().setGravity({0, 0, 0});
+    e.frame(kFrame);  // the engine's first frame runs no step
+    SceneObject& b = ball("Ball", {0, 3, 0});
+    Rigidbody& rb = *b.get<Rigidbody>();
+    // Given before the body exists: kept for its first step.
+    rb.addForceAtPosition({0, 0, 1}, {0.25f, 3, 0}, ForceMode::Impulse);
+    EXPECT_EQ(rb.velocity(), (Vec3{0, 0, 0}));
+    e.frame(kFrame);
+    EXPECT_NEAR(rb.velocity().z, 1, 1e-4f);                       // 1 kg
+    EXPECT_NEAR(rb.angularVelocity().y, -0.25f / 0.025f, 0.02f);  // r x J over 2/5 m r², less drag
+    // A force acts through one step only.
+    rb.addForce({0, 60, 0});
+    e.frame(kFrame);
+    EXPECT_NEAR(rb.velocity().y, 1, 1e-4f);
+    e.frame(kFrame);
+    EXPECT_NEAR(rb.velocity().y, 1, 1e-4f);
+    // A body switched off by the step drops what it was given.
+    rb.addForce({0, 0, 100}, ForceMode::Impulse);
+    rb.setEnabled(false);
+    e.frame(kFrame);
+    rb.setEnabled(true);
+    e.frame(kFrame);
+    EXPECT_LT(rb.velocity().z, 1.5f);
+    EXPECT_THROW(rb.addForce({NAN, 0, 0}), std::invalid_argument);
+}
+
+TEST_F(PhysicsScene, ASleepingBodyWakesWhenPushed) {
+    SceneObject& b = ball("Ball", {0, 0.5f, 0});
+    run(4);
+    Rigidbody& rb = *b.get<Rigidbody>();
+    ASSERT_TRUE(rb.isSleeping());
+    rb.addForce({2, 0, 0}, ForceMode::Impulse);
+    EXPECT_TRUE(rb.isSleeping());  // lands with the step
+    e.frame(kFrame);
+    EXPECT_FALSE(rb.isSleeping());
+    EXPECT_GT(b.position().x, 0);
 }
 
 TEST(PhysicsInstall, TheStandardSubsystemsIncludePhysics) {

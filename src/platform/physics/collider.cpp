@@ -42,6 +42,18 @@ std::optional<Aabb> Collider::bounds() const {
             extent = absolute(q.rotate({0, half, 0})) + Vec3{d->radius, d->radius, d->radius};
             break;
         }
+        case Shape::Heightfield: {
+            // The grid's box starts at its first sample, at the collider's centre.
+            const Heightfield& g = *d->heightfield;
+            const Vec3 h{0.5f * static_cast<float>(g.columns - 1) * g.cellSize * d->scale.x,
+                         0.5f * (g.maxHeight - g.minHeight) * d->scale.y,
+                         0.5f * static_cast<float>(g.rows - 1) * g.cellSize * d->scale.z};
+            const Vec3 middle{h.x, 0.5f * (g.minHeight + g.maxHeight) * d->scale.y, h.z};
+            const Vec3 mid = centre + q.rotate(middle);
+            extent = absolute(q.rotate({h.x, 0, 0})) + absolute(q.rotate({0, h.y, 0})) +
+                     absolute(q.rotate({0, 0, h.z}));
+            return Aabb{mid - extent, mid + extent};
+        }
     }
     return Aabb{centre - extent, centre + extent};
 }
@@ -74,6 +86,11 @@ std::optional<ColliderDesc> BoxCollider::shape(Vec3 scale) const {
 std::optional<ColliderDesc> SphereCollider::shape(Vec3 scale) const {
     return ColliderDesc::sphere(radius * std::max({scale.x, scale.y, scale.z}),
                                 centre.scaled(scale));
+}
+
+std::optional<ColliderDesc> TerrainCollider::shape(Vec3 scale) const {
+    if (!heightfield) return std::nullopt;
+    return ColliderDesc::heightfieldOf(heightfield, scale, centre.scaled(scale));
 }
 
 std::optional<ColliderDesc> CapsuleCollider::shape(Vec3 scale) const {

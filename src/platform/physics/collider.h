@@ -1,6 +1,6 @@
 #pragma once
-// Base of the box, sphere and capsule colliders. Switching the component off (or hiding its
-// object) takes it out of the physics world: it neither touches nor is touched. A collider
+// Base of the box, sphere, capsule and terrain colliders. Switching the component off (or hiding
+// its object) takes it out of the physics world: it neither touches nor is touched. A collider
 // moves with the nearest rigid body among its object and the object's ancestors; without one it
 // is static and follows its object when the object is moved.
 //
@@ -32,9 +32,7 @@ class Collider : public Component {
     bool inWorld() const;
 
     // The shape in its object's frame, already scaled by the object's scale (absolute values).
-    // The plain base has none and never joins the world. This is also the seam for ground that
-    // is not a box or a ball: a terrain collider will describe its height field here once the
-    // physics world takes one.
+    // The plain base has none and never joins the world.
     virtual std::optional<ColliderDesc> shape(Vec3 scale) const {
         (void)scale;
         return std::nullopt;

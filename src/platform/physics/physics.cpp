@@ -41,7 +41,8 @@ Pose poseWithin(const SceneObject& o, const SceneObject& top) {
 
 bool sameShape(const ColliderDesc& a, const ColliderDesc& b) {
     return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius &&
-           a.height == b.height && a.centre == b.centre && a.rotation == b.rotation;
+           a.height == b.height && a.centre == b.centre && a.rotation == b.rotation &&
+           a.heightfield == b.heightfield && a.scale == b.scale;
 }
 
 // The nearest rigid body switched on, from the object up.
@@ -63,6 +64,7 @@ Physics::Physics(Engine& engine) : engine_(engine) {
     engine.registerType<BoxCollider>("BoxCollider");
     engine.registerType<SphereCollider>("SphereCollider");
     engine.registerType<CapsuleCollider>("CapsuleCollider");
+    engine.registerType<TerrainCollider>("TerrainCollider");
 }
 
 // --- bookkeeping -----------------------------------------------------------------------------
@@ -123,13 +125,25 @@ void Physics::sync() {
     // Bodies first: colliders join them.
     for (const Ref<Rigidbody>& r : bodies_) syncBody(*r.get());
     for (const Ref<Collider>& r : colliders_) syncCollider(*r.get());
-    // Velocities set before a body existed land once it has its shape (and its mass).
+    // Velocities set before a body existed land once it has its shape (and its mass), pushes
+    // at the step after they were given.
     for (const Ref<Rigidbody>& r : bodies_) {
         Rigidbody& rb = *r.get();
-        if (!world_.contains(rb.id_)) continue;
+        if (!world_.contains(rb.id_)) {
+            rb.pushes_.clear();
+            continue;
+        }
         if (rb.pendingVelocity_) world_.setLinearVelocity(rb.id_, rb.velocity_);
         if (rb.pendingAngular_) world_.setAngularVelocity(rb.id_, rb.angular_);
         rb.pendingVelocity_ = rb.pendingAngular_ = false;
+        for (const Rigidbody::Push& p : rb.pushes_) {
+            const bool impulse = p.mode == ForceMode::Impulse;
+            if (p.atPoint && impulse) world_.applyImpulse(rb.id_, p.amount, p.point);
+            if (p.atPoint && !impulse) world_.applyForce(rb.id_, p.amount, p.point);
+            if (!p.atPoint && impulse) world_.applyCentralImpulse(rb.id_, p.amount);
+            if (!p.atPoint && !impulse) world_.applyCentralForce(rb.id_, p.amount);
+        }
+        rb.pushes_.clear();
     }
     restructure_ = false;
 }
@@ -269,7 +283,10 @@ void Physics::syncCollider(Collider& c) {
         desc->rotation = rel.rotation * desc->rotation;
     }
     if (inWorld) {
-        if (!sameShape(*desc, c.applied_)) {
+        // Ground cannot turn into a trigger in place: made again, it is refused and says so.
+        const bool rebuild = !sameShape(*desc, c.applied_) || (desc->shape == Shape::Heightfield &&
+                                                               desc->trigger != c.applied_.trigger);
+        if (rebuild) {
             world_.destroyCollider(c.id_);
             c.id_ = {};
             inWorld = false;
@@ -279,7 +296,10 @@ void Physics::syncCollider(Collider& c) {
         }
     }
     if (!inWorld) {
-        if (c.rejected_ && sameShape(*desc, c.rejectedDesc_) && c.lastLayer_ == layer) return;
+        if (c.rejected_ && sameShape(*desc, c.rejectedDesc_) &&
+            desc->trigger == c.rejectedDesc_.trigger && c.lastLayer_ == layer) {
+            return;
+        }
         try {
             BodyId body;
             if (owner) {
@@ -301,6 +321,7 @@ void Physics::syncCollider(Collider& c) {
             c.id_ = world_.addCollider(body, *desc);
         } catch (const std::invalid_argument& e) {
             removeFromWorld(c);
+            c.attached_ = ownerRef;  // where it was refused: not tried as static ground instead
             c.rejected_ = true;
             c.rejectedDesc_ = *desc;
             c.lastLayer_ = layer;

@@ -29,6 +29,12 @@ struct ColliderId {
     friend bool operator==(ColliderId, ColliderId) = default;
 };
 
+struct ConstraintId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    friend bool operator==(ConstraintId, ConstraintId) = default;
+};
+
 enum class Motion : std::uint8_t {
     Static,     // never moves by itself; teleport only
     Dynamic,    // driven by gravity, velocity and contacts
@@ -50,7 +56,18 @@ struct BodyDesc {
     float restitution = 0;  // 0..1
 };
 
-enum class Shape : std::uint8_t { Box, Sphere, Capsule };
+enum class Shape : std::uint8_t { Box, Sphere, Capsule, Heightfield };
+
+// Ground as a grid of heights: `rows` along the collider's Z, `columns` along its X, row by row.
+// Sample (r, c) sits at (c * cellSize, heights[r * columns + c], r * cellSize) in the collider's
+// frame, so the grid starts at its origin; between samples the ground is two flat triangles per
+// cell. Every height lies within minHeight..maxHeight, the range the shape spans.
+struct Heightfield {
+    int rows = 0, columns = 0;  // at least 2 each
+    float cellSize = 1;
+    float minHeight = 0, maxHeight = 0;
+    std::vector<float> heights;
+};
 
 struct ColliderDesc {
     std::uint64_t user = 0;  // a body may carry colliders of several scene objects
@@ -58,7 +75,12 @@ struct ColliderDesc {
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
     float radius = 0.5f;                 // sphere, capsule
     float height = 2;                    // capsule: end to end along local Y, caps included
-    Vec3 centre;                         // pose in the body's frame
+    // Heightfield: the grid, shared rather than copied (a terrain and its collider hold the same
+    // one), and a factor per axis on it (the object's scale). A heightfield is the only collider
+    // of a static body and never a trigger.
+    std::shared_ptr<const Heightfield> heightfield;
+    Vec3 scale{1, 1, 1};
+    Vec3 centre;  // pose in the body's frame
     Quat rotation;
     bool enabled = true;
     bool trigger = false;  // triggers report overlaps and never push anything
@@ -66,6 +88,33 @@ struct ColliderDesc {
     static ColliderDesc box(Vec3 halfExtents, Vec3 centre = {});
     static ColliderDesc sphere(float radius, Vec3 centre = {});
     static ColliderDesc capsule(float radius, float height, Vec3 centre = {});
+    static ColliderDesc heightfieldOf(std::shared_ptr<const Heightfield> grid,
+                                      Vec3 scale = {1, 1, 1}, Vec3 centre = {});
+};
+
+enum class ConstraintKind : std::uint8_t {
+    Hinge,      // turns about one axis, between two angles
+    ConeTwist,  // a ball joint: swings within a cone around the axis and twists about it
+};
+
+// Joins `child` to `parent` (none: to the world) at `anchor`, both given in world space as the
+// bodies stand when it is made; that pose is angle zero. The frame of the joint: X along `axis`,
+// Y along `normal` made perpendicular to it (any perpendicular when none is given), Z = X x Y.
+// Angles are the child's turn relative to the parent, in radians.
+struct ConstraintDesc {
+    ConstraintKind kind = ConstraintKind::Hinge;
+    BodyId parent;  // none: the world
+    BodyId child;
+    Vec3 anchor;
+    Vec3 axis{1, 0, 0};  // the hinge's axis; the cone's middle and the twist axis
+    Vec3 normal;
+    // Hinge: the child turns about the axis (right-handed) from lowerAngle to upperAngle, each
+    // within -pi..pi. Equal angles lock it; lower > upper is refused.
+    float lowerAngle = -3.14159265f, upperAngle = 3.14159265f;
+    // Cone-twist: how far the child's axis may swing towards Y (swingY) and towards Z (swingZ),
+    // and how far it may twist either way about the axis, each 0..pi.
+    float swingY = 0.7853982f, swingZ = 0.7853982f, twist = 0.7853982f;
+    bool collideConnected = false;  // jointed bodies pass through each other unless set
 };
 
 struct Aabb {
@@ -171,8 +220,18 @@ class PhysicsWorld {
     void setAngularVelocity(BodyId body, Vec3 radiansPerSecond);
     std::optional<Vec3> angularVelocity(BodyId body) const;
 
+    // Dynamic bodies only, world space, waking the body. An impulse (N s) changes the velocity
+    // at once; a force (N) acts through the next step only, so a steady push is applied every
+    // step. Off the centre of mass either one also turns the body.
+    void applyImpulse(BodyId body, Vec3 impulse, Vec3 point);
+    void applyForce(BodyId body, Vec3 force, Vec3 point);
+    void applyCentralImpulse(BodyId body, Vec3 impulse);
+    void applyCentralForce(BodyId body, Vec3 force);
+    // The centre of mass in world space (see linearVelocity).
+    std::optional<Vec3> centreOfMass(BodyId body) const;
+
     // At rest: a dynamic body the world has put to sleep, or any static body. Kinematic bodies
-    // never sleep.
+    // never sleep. A jointed group falls asleep and wakes as one.
     bool isSleeping(BodyId body) const;
     void wake(BodyId body);
 
@@ -181,6 +240,17 @@ class PhysicsWorld {
     void setUseGravity(BodyId body, bool useGravity);
     void setLayer(BodyId body, int layer);
     std::optional<int> layer(BodyId body) const;
+
+    // Bad descriptors (no child, a stale body, parent and child the same, angles out of range,
+    // non-finite numbers, an axis of no length) throw std::invalid_argument. A constraint goes
+    // when either of its bodies does; it holds through changes of shape, motion or layer.
+    ConstraintId createConstraint(const ConstraintDesc& desc);
+    void destroyConstraint(ConstraintId constraint);
+    bool contains(ConstraintId constraint) const;
+    std::size_t constraintCount() const;
+    std::vector<ConstraintId> constraints(BodyId body) const;  // either side, in creation order
+    // The hinge's angle now (none for a cone-twist or a stale id).
+    std::optional<float> hingeAngle(ConstraintId constraint) const;
 
     // An ignored pair neither collides nor reports, until it is ignored no more. Forgotten when
     // either collider is destroyed.

@@ -31,6 +31,30 @@ void checkBody(const BodyDesc& d) {
     }
 }
 
+void checkHeightfield(const ColliderDesc& d) {
+    const Heightfield* h = d.heightfield.get();
+    if (!h) reject("a heightfield collider needs its grid");
+    if (h->rows < 2 || h->columns < 2) reject("a heightfield needs at least 2 rows and 2 columns");
+    if (h->heights.size() !=
+        static_cast<std::size_t>(h->rows) * static_cast<std::size_t>(h->columns)) {
+        reject("a heightfield of " + std::to_string(h->rows) + " x " + std::to_string(h->columns) +
+               " needs as many heights, not " + std::to_string(h->heights.size()));
+    }
+    if (!finite(h->cellSize) || h->cellSize <= 0) reject("heightfield cell size must be positive");
+    if (!finite(h->minHeight) || !finite(h->maxHeight) || h->minHeight > h->maxHeight) {
+        reject("heightfield height range must be finite, lowest first");
+    }
+    for (float y : h->heights) {
+        if (!finite(y) || y < h->minHeight || y > h->maxHeight) {
+            reject("heightfield height " + std::to_string(y) + " is outside its range");
+        }
+    }
+    if (!finite(d.scale) || d.scale.x <= 0 || d.scale.y <= 0 || d.scale.z <= 0) {
+        reject("heightfield scale must be positive numbers");
+    }
+    if (d.trigger) reject("a heightfield cannot be a trigger");
+}
+
 void checkCollider(const ColliderDesc& d) {
     switch (d.shape) {
         case Shape::Box:
@@ -46,6 +70,9 @@ void checkCollider(const ColliderDesc& d) {
             if (!finite(d.radius) || d.radius <= 0) reject("capsule radius must be positive");
             if (!finite(d.height) || d.height < 0) reject("capsule height must be >= 0");
             break;
+        case Shape::Heightfield:
+            checkHeightfield(d);
+            break;
         default:
             reject("unknown collider shape");
     }
@@ -53,7 +80,7 @@ void checkCollider(const ColliderDesc& d) {
     if (!usableRotation(d.rotation)) reject("collider rotation is not a usable quaternion");
 }
 
-std::unique_ptr<btConvexShape> makeShape(const ColliderDesc& d) {
+std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d) {
     switch (d.shape) {
         case Shape::Box:
             return std::make_unique<btBoxShape>(toBt(d.halfExtents));
@@ -63,6 +90,14 @@ std::unique_ptr<btConvexShape> makeShape(const ColliderDesc& d) {
             // Bullet counts only the straight part; a capsule shorter than its caps is a ball.
             return std::make_unique<btCapsuleShape>(d.radius,
                                                     std::max(0.f, d.height - 2 * d.radius));
+        case Shape::Heightfield: {
+            const Heightfield& h = *d.heightfield;
+            auto shape = std::make_unique<btHeightfieldTerrainShape>(
+                h.columns, h.rows, h.heights.data(), h.minHeight, h.maxHeight, 1, false);
+            shape->setLocalScaling(
+                btVector3(h.cellSize * d.scale.x, d.scale.y, h.cellSize * d.scale.z));
+            return shape;
+        }
     }
     return nullptr;
 }
@@ -76,6 +111,14 @@ float innerRadius(const ColliderDesc& d) {
 }
 
 }  // namespace
+
+// Bullet centres a heightfield on its bounds; ours starts at its first sample.
+btVector3 heightfieldOrigin(const ColliderDesc& d) {
+    const Heightfield& h = *d.heightfield;
+    return {0.5f * static_cast<float>(h.columns - 1) * h.cellSize * d.scale.x,
+            0.5f * (h.minHeight + h.maxHeight) * d.scale.y,
+            0.5f * static_cast<float>(h.rows - 1) * h.cellSize * d.scale.z};
+}
 
 ColliderDesc ColliderDesc::box(Vec3 halfExtents, Vec3 centre) {
     ColliderDesc d;
@@ -100,6 +143,29 @@ ColliderDesc ColliderDesc::capsule(float radius, float height, Vec3 centre) {
     d.height = height;
     d.centre = centre;
     return d;
+}
+
+ColliderDesc ColliderDesc::heightfieldOf(std::shared_ptr<const Heightfield> grid, Vec3 scale,
+                                         Vec3 centre) {
+    ColliderDesc d;
+    d.shape = Shape::Heightfield;
+    d.heightfield = std::move(grid);
+    d.scale = scale;
+    d.centre = centre;
+    return d;
+}
+
+void PhysicsWorld::Impl::ColliderSlot::setShape() {
+    shape = makeShape(desc);
+    shapeOffset = desc.shape == Shape::Heightfield
+                      ? btTransform(btQuaternion::getIdentity(), heightfieldOrigin(desc))
+                      : btTransform::getIdentity();
+}
+
+bool PhysicsWorld::Impl::holdsHeightfield(const BodySlot& b) const {
+    return std::any_of(b.colliders.begin(), b.colliders.end(), [&](std::uint32_t c) {
+        return colliders[c].desc.shape == Shape::Heightfield;
+    });
 }
 
 void PhysicsWorld::Impl::detach(BodySlot& b) {
@@ -223,6 +289,7 @@ void PhysicsWorld::Impl::attach(std::uint32_t index, const btTransform& pose) {
         syncTrigger(cs, pose);
         world->addCollisionObject(cs.triggerObject.get(), kEveryGroup, kEveryGroup);
     }
+    for (std::uint32_t k : b.constraints) fitConstraint(k);
 }
 
 void PhysicsWorld::Impl::forgetIgnores(std::uint32_t collider) {
@@ -264,14 +331,7 @@ void PhysicsWorld::Impl::afterMove(BodySlot& b, const btTransform& pose) {
 BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
     checkBody(desc);
     Impl& w = *impl_;
-    std::uint32_t index;
-    if (!w.freeBodies.empty()) {
-        index = w.freeBodies.back();
-        w.freeBodies.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(w.bodies.size());
-        w.bodies.emplace_back();
-    }
+    const std::uint32_t index = takeSlot(w.bodies, w.freeBodies);
     auto& b = w.bodies[index];
     b.live = true;
     b.desc = desc;
@@ -291,6 +351,7 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
 void PhysicsWorld::destroyBody(BodyId id) {
     Impl::BodySlot* b = impl_->find(id);
     if (!b) return;
+    while (!b->constraints.empty()) impl_->freeConstraint(b->constraints.back(), id.index);
     impl_->detach(*b);
     for (std::uint32_t c : b->colliders) impl_->freeCollider(c);
     b->colliders.clear();
@@ -314,21 +375,23 @@ std::size_t PhysicsWorld::bodyCount() const {
 ColliderId PhysicsWorld::addCollider(BodyId body, const ColliderDesc& desc) {
     checkCollider(desc);
     Impl& w = *impl_;
-    if (!w.find(body)) return {};
-    std::uint32_t index;
-    if (!w.freeColliders.empty()) {
-        index = w.freeColliders.back();
-        w.freeColliders.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(w.colliders.size());
-        w.colliders.emplace_back();
+    const Impl::BodySlot* owner = w.find(body);
+    if (!owner) return {};
+    // Bullet's ground grid is concave: it cannot move, and a compound would lose which
+    // collider a contact on it belongs to.
+    if (desc.shape == Shape::Heightfield) {
+        if (owner->desc.motion != Motion::Static) reject("a heightfield needs a static body");
+        if (!owner->colliders.empty()) reject("a heightfield must be its body's only collider");
+    } else if (w.holdsHeightfield(*owner)) {
+        reject("a body with a heightfield takes no other collider");
     }
+    const std::uint32_t index = takeSlot(w.colliders, w.freeColliders);
     auto& c = w.colliders[index];
     c.live = true;
     c.body = body.index;
     c.desc = desc;
     c.desc.rotation = desc.rotation.normalized();
-    c.shape = makeShape(c.desc);
+    c.setShape();
     w.reshape(body.index, [&](Impl::BodySlot& b) { b.colliders.push_back(index); });
     return {index, c.generation};
 }
@@ -376,6 +439,7 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
 void PhysicsWorld::setColliderTrigger(ColliderId id, bool trigger) {
     auto* c = impl_->find(id);
     if (!c || c->desc.trigger == trigger) return;
+    if (c->desc.shape == Shape::Heightfield) reject("a heightfield cannot be a trigger");
     impl_->reshape(c->body, [&](Impl::BodySlot&) { c->desc.trigger = trigger; });
 }
 
@@ -451,6 +515,49 @@ std::optional<Vec3> PhysicsWorld::angularVelocity(BodyId id) const {
     return fromBt(b->rigid->getAngularVelocity());
 }
 
+namespace {
+
+// Pushes move dynamic bodies only; the point is taken relative to the centre of mass.
+template <class Push>
+void push(btRigidBody* body, Vec3 amount, Push&& apply) {
+    if (!finite(amount)) reject("force or impulse is not finite");
+    if (!body) return;
+    apply(*body, toBt(amount));
+    body->activate(true);
+}
+
+}  // namespace
+
+void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse, Vec3 point) {
+    if (!finite(point)) reject("impulse point is not finite");
+    push(impl_->dynamicBody(id), impulse, [&](btRigidBody& r, const btVector3& j) {
+        r.applyImpulse(j, toBt(point) - r.getCenterOfMassPosition());
+    });
+}
+
+void PhysicsWorld::applyForce(BodyId id, Vec3 force, Vec3 point) {
+    if (!finite(point)) reject("force point is not finite");
+    push(impl_->dynamicBody(id), force, [&](btRigidBody& r, const btVector3& f) {
+        r.applyForce(f, toBt(point) - r.getCenterOfMassPosition());
+    });
+}
+
+void PhysicsWorld::applyCentralImpulse(BodyId id, Vec3 impulse) {
+    push(impl_->dynamicBody(id), impulse,
+         [](btRigidBody& r, const btVector3& j) { r.applyCentralImpulse(j); });
+}
+
+void PhysicsWorld::applyCentralForce(BodyId id, Vec3 force) {
+    push(impl_->dynamicBody(id), force,
+         [](btRigidBody& r, const btVector3& f) { r.applyCentralForce(f); });
+}
+
+std::optional<Vec3> PhysicsWorld::centreOfMass(BodyId id) const {
+    const auto* b = impl_->find(id);
+    if (!b) return std::nullopt;
+    return fromBt(b->rigid->getCenterOfMassPosition());
+}
+
 bool PhysicsWorld::isSleeping(BodyId id) const {
     const auto* b = impl_->find(id);
     if (!b) return false;
@@ -476,6 +583,7 @@ void PhysicsWorld::setMotion(BodyId id, Motion m) {
     }
     auto* b = impl_->find(id);
     if (!b || b->desc.motion == m) return;
+    if (impl_->holdsHeightfield(*b)) reject("a body with a heightfield stays static");
     impl_->reshape(id.index, [&](Impl::BodySlot& s) { s.desc.motion = m; });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Private to the physics world's own sources: the Bullet side of PhysicsWorld. Nothing outside
 // src/platform/physics/physics_world*.cpp includes this header.
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,6 +72,18 @@ inline std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
+// A freed slot when there is one, else a new one at the end.
+template <class Slot>
+std::uint32_t takeSlot(std::vector<Slot>& slots, std::vector<std::uint32_t>& freed) {
+    if (freed.empty()) {
+        slots.emplace_back();
+        return static_cast<std::uint32_t>(slots.size() - 1);
+    }
+    const std::uint32_t index = freed.back();
+    freed.pop_back();
+    return index;
+}
+
 }  // namespace physics_internal
 
 struct PhysicsWorld::Impl {
@@ -78,8 +92,10 @@ struct PhysicsWorld::Impl {
         bool live = false;
         std::uint32_t body = 0;
         ColliderDesc desc;
-        std::unique_ptr<btConvexShape> shape;
-        std::unique_ptr<btCollisionObject> triggerObject;  // while an enabled trigger
+        std::unique_ptr<btCollisionShape> shape;
+        btTransform shapeOffset = btTransform::getIdentity();  // heightfield: to Bullet's centre
+        std::unique_ptr<btCollisionObject> triggerObject;      // while an enabled trigger
+        void setShape();                                       // from desc
     };
 
     // Every body is one Bullet rigid body holding its solid colliders; each trigger collider is
@@ -95,7 +111,21 @@ struct PhysicsWorld::Impl {
         btTransform shift = btTransform::getIdentity();  // body frame to Bullet frame
         std::vector<std::uint32_t> colliders;            // in the order they were added
         std::vector<std::uint32_t> solids;               // compound child order
+        std::vector<std::uint32_t> constraints;          // either side
         btVector3 velocityBeforeStep{0, 0, 0};
+    };
+
+    // The joint's frame is kept in each body's own frame (the world's for a world anchor), so
+    // it survives the body's Bullet frame moving when its colliders change.
+    static constexpr std::uint32_t kWorld = 0xffffffffu;
+    struct ConstraintSlot {
+        std::uint32_t generation = 1;
+        bool live = false;
+        ConstraintKind kind = ConstraintKind::Hinge;
+        std::uint32_t parent = kWorld, child = 0;
+        bool collideConnected = false;
+        btTransform inParent, inChild;
+        std::unique_ptr<btTypedConstraint> joint;
     };
 
     // Decides which pairs of Bullet objects may ever touch.
@@ -148,7 +178,10 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     std::vector<BodySlot> bodies;
     std::vector<ColliderSlot> colliders;
-    std::vector<std::uint32_t> freeBodies, freeColliders;
+    std::vector<ConstraintSlot> constraints;
+    std::vector<std::uint32_t> freeBodies, freeColliders, freeConstraints;
+    std::map<std::uint64_t, int> jointed;  // body pairs joined without colliding, and how often
+    btRigidBody worldAnchor{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr)};
     std::set<std::uint64_t> ignored;
     std::array<std::uint32_t, kLayerCount> layerMasks{};
     std::vector<ContactReport> touching;
@@ -170,6 +203,16 @@ struct PhysicsWorld::Impl {
         return s.live && s.generation == id.generation ? &s : nullptr;
     }
     const ColliderSlot* find(ColliderId id) const { return const_cast<Impl*>(this)->find(id); }
+    btRigidBody* dynamicBody(BodyId id) {
+        BodySlot* b = find(id);
+        return b && b->desc.motion == Motion::Dynamic ? b->rigid.get() : nullptr;
+    }
+    ConstraintSlot* find(ConstraintId id) {
+        if (id.index >= constraints.size()) return nullptr;
+        ConstraintSlot& s = constraints[id.index];
+        return s.live && s.generation == id.generation ? &s : nullptr;
+    }
+    const ConstraintSlot* find(ConstraintId id) const { return const_cast<Impl*>(this)->find(id); }
 
     ColliderRef ref(std::uint32_t collider) const {
         const ColliderSlot& c = colliders[collider];
@@ -178,7 +221,8 @@ struct PhysicsWorld::Impl {
     }
 
     static btTransform localPose(const ColliderSlot& c) {
-        return physics_internal::toBt(c.desc.centre, c.desc.rotation);
+        const btTransform pose = physics_internal::toBt(c.desc.centre, c.desc.rotation);
+        return c.desc.shape == Shape::Heightfield ? pose * c.shapeOffset : pose;
     }
     static btTransform bodyPose(const BodySlot& b) {
         return b.rigid->getWorldTransform() * b.shift.inverse();
@@ -234,11 +278,22 @@ struct PhysicsWorld::Impl {
         reshape(index, [](BodySlot&) {});
     }
 
+    bool holdsHeightfield(const BodySlot& b) const;
     void forgetIgnores(std::uint32_t collider);
     void freeCollider(std::uint32_t c);
     // Teleport: both transforms set, so a kinematic body does not read it as a fast move.
     void place(BodySlot& b, const btTransform& pose);
     void afterMove(BodySlot& b, const btTransform& pose);
+
+    // ---- constraints (physics_world_constraints.cpp) ------------------------------------------
+
+    bool isJointed(std::uint32_t bodyA, std::uint32_t bodyB) const {
+        return !jointed.empty() && jointed.count(physics_internal::pairKey(bodyA, bodyB)) != 0;
+    }
+    // Hands Bullet the joint's frames for where each body's Bullet frame now is.
+    void fitConstraint(std::uint32_t constraint);
+    // `going`: a body on its way out, left as it is.
+    void freeConstraint(std::uint32_t constraint, std::uint32_t going = kWorld);
 
     // ---- stepping (physics_world.cpp) ---------------------------------------------------------
 

@@ -57,6 +57,10 @@ bool PhysicsWorld::Impl::objectsMeet(const btCollisionObject* a, const btCollisi
         if (ba.desc.motion != Motion::Dynamic && bb.desc.motion != Motion::Dynamic) {
             return false;
         }
+        if (isJointed(static_cast<std::uint32_t>(a->getUserIndex()),
+                      static_cast<std::uint32_t>(b->getUserIndex()))) {
+            return false;
+        }
     } else if (ba.desc.motion == Motion::Static && bb.desc.motion == Motion::Static) {
         return false;
     }

@@ -52,6 +52,18 @@ void Rigidbody::setAngularVelocity(Vec3 v) {
     pendingAngular_ = true;
 }
 
+void Rigidbody::addForce(Vec3 force, ForceMode mode) {
+    if (!finite(force)) throw std::invalid_argument("Rigidbody: force is not finite");
+    pushes_.push_back({force, {}, false, mode});
+}
+
+void Rigidbody::addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
+    if (!finite(force) || !finite(position)) {
+        throw std::invalid_argument("Rigidbody: force or position is not finite");
+    }
+    pushes_.push_back({force, position, true, mode});
+}
+
 bool Rigidbody::isSleeping() const {
     const Physics* p = engine().subsystem<Physics>();
     return p && p->world().contains(id_) && p->world().isSleeping(id_);

@@ -7,11 +7,19 @@
 // mass, drag, friction and freezeRotation are built into the body, so changing them later
 // rebuilds it (its contacts begin afresh). Switching the component off takes the body out of
 // the world and leaves its colliders static.
+#include <cstdint>
+#include <vector>
+
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics/physics_world.h"
 
 namespace aisle {
+
+enum class ForceMode : std::uint8_t {
+    Force,    // N, acting through one step
+    Impulse,  // N s, a change of momentum at once
+};
 
 class Rigidbody : public Component {
   public:
@@ -29,6 +37,11 @@ class Rigidbody : public Component {
     void setVelocity(Vec3 v);
     Vec3 angularVelocity() const;  // radians per second
     void setAngularVelocity(Vec3 v);
+    // Pushes in world space, for dynamic bodies. They land at the next physics step (a force acts
+    // through that step only, so a steady push is added every fixed step) and wake the body; a
+    // body switched off or refused by then drops them. Off the centre of mass they also turn it.
+    void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
     // At rest: the world has put it to sleep. Kinematic bodies never sleep.
     bool isSleeping() const;
     void wakeUp();
@@ -59,6 +72,12 @@ class Rigidbody : public Component {
     Quat lastRotation_{};
     bool pendingVelocity_ = false, pendingAngular_ = false;
     Vec3 velocity_{}, angular_{};
+    struct Push {
+        Vec3 amount, point;
+        bool atPoint;
+        ForceMode mode;
+    };
+    std::vector<Push> pushes_;
     bool rejected_ = false;
     Built rejectedBuilt_{};
 };
