@@ -126,6 +126,8 @@ struct SwingCase {
     const char* name;
     Vec3 normal;
     float swingY, swingZ;
+    float sleepAngular;  // the link's threshold
+    bool tremblesAsleep;
 };
 
 class ConeSwing : public Constraints, public ::testing::WithParamInterface<SwingCase> {};
@@ -133,7 +135,11 @@ class ConeSwing : public Constraints, public ::testing::WithParamInterface<Swing
 TEST_P(ConeSwing, ALinkSagsToItsSwingLimit) {
     const SwingCase& c = GetParam();
     const BodyId wall = box({-0.5f, 2, 0}, {0.5f, 0.5f, 0.5f}, Motion::Static);
-    const BodyId link = box({0.5f, 2, 0}, {0.5f, 0.08f, 0.08f});
+    BodyDesc ld = bodyAt({0.5f, 2, 0});
+    ld.sleepLinear = ld.sleepAngular = c.sleepAngular;
+    ld.angularDamping = 0.85f;
+    const BodyId link = world.createBody(ld);
+    world.addCollider(link, ColliderDesc::box({0.5f, 0.08f, 0.08f}));
     ConstraintDesc d;
     d.kind = ConstraintKind::ConeTwist;
     d.parent = wall;
@@ -145,20 +151,23 @@ TEST_P(ConeSwing, ALinkSagsToItsSwingLimit) {
     d.swingZ = c.swingZ;
     d.twist = 0.2f;
     world.createConstraint(d);
-    run(4);
+    run(6);
     const Vec3 along = world.rotation(link)->rotate({1, 0, 0});
     const float sag = std::asin(std::clamp(-along.y, -1.f, 1.f));
-    // The tighter of the two limits holds it, well short of the looser one. (The no-bounce
-    // setting stops a steady load somewhat inside the limit.)
-    EXPECT_GT(sag, 0.25f);
-    EXPECT_LT(sag, 0.55f);
+    EXPECT_NEAR(sag, 0.5f, 0.03f);  // the tighter of the two limits holds, not the looser
+    // Resting on its limit it trembles a little: raised thresholds let it fall asleep.
+    if (c.tremblesAsleep) {
+        EXPECT_TRUE(world.isSleeping(link));
+    }
     EXPECT_NEAR(along.z, 0, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cone, ConeSwing,
-                         ::testing::Values(SwingCase{"NormalUp", {0, 1, 0}, 0.5f, 1.2f},
-                                           SwingCase{"NormalAcross", {0, 0, 1}, 1.2f, 0.5f}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cone, ConeSwing,
+    ::testing::Values(SwingCase{"NormalUp", {0, 1, 0}, 0.5f, 1.2f, 0.2f, false},
+                      SwingCase{"NormalAcross", {0, 0, 1}, 1.2f, 0.5f, 0.2f, false},
+                      SwingCase{"RagdollThresholds", {0, 1, 0}, 0.5f, 1.2f, 1.f, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Constraints, AConeTwistChainHangsAndSettlesInOnePiece) {
     // Eight capsules laid out sideways from an anchor in the air, jointed end to end, let go.
@@ -180,7 +189,8 @@ TEST_F(Constraints, AConeTwistChainHangsAndSettlesInOnePiece) {
         d.child = links.back();
         d.anchor = top + Vec3{kLength * static_cast<float>(i), 0, 0};
         d.axis = {1, 0, 0};
-        d.swingY = d.swingZ = 1.f;
+        d.swingY = d.swingZ =
+            i == 0 ? 2.f : 1.f;  // the top one hangs straight down within its cone
         d.twist = 0.3f;
         world.createConstraint(d);
         if (i > 0) {

@@ -54,6 +54,10 @@ struct BodyDesc {
     bool freezeRotation = false;  // a walking capsule must not tip over
     float friction = 0.5f;
     float restitution = 0;  // 0..1
+    // Below these speeds (m/s, rad/s) for two seconds a dynamic body falls asleep. A limp
+    // figure resting on its joints' limits trembles slightly: raise them for its parts.
+    float sleepLinear = 0.2f;
+    float sleepAngular = 0.2f;
 };
 
 enum class Shape : std::uint8_t { Box, Sphere, Capsule, Heightfield };

@@ -29,6 +29,10 @@ void checkBody(const BodyDesc& d) {
     if (!finite(d.restitution) || d.restitution < 0 || d.restitution > 1) {
         reject("restitution must lie in 0..1");
     }
+    if (!finite(d.sleepLinear) || !finite(d.sleepAngular) || d.sleepLinear < 0 ||
+        d.sleepAngular < 0) {
+        reject("sleep thresholds must be >= 0");
+    }
 }
 
 void checkHeightfield(const ColliderDesc& d) {
@@ -224,7 +228,7 @@ void PhysicsWorld::Impl::applyMotion(BodySlot& b) {
     r.setDamping(b.desc.linearDamping, b.desc.angularDamping);
     r.setFriction(b.desc.friction);
     r.setRestitution(b.desc.restitution);
-    r.setSleepingThresholds(kSleepLinear, kSleepAngular);
+    r.setSleepingThresholds(b.desc.sleepLinear, b.desc.sleepAngular);
     // A fast single-shape body is swept by a ball inside it so it cannot skip through a wall.
     if (dynamic && b.solids.size() == 1) {
         const float inner = innerRadius(colliders[b.solids[0]].desc);

@@ -129,8 +129,10 @@ ConstraintId PhysicsWorld::createConstraint(const ConstraintDesc& d) {
         s.joint = std::move(hinge);
     } else {
         auto cone = std::make_unique<btConeTwistConstraint>(a, *child.rigid, inA, inB);
-        // Without bounce at the limits: with it a hanging chain never comes to rest.
-        cone->setLimit(d.swingY, d.swingZ, d.twist, 1, 0.3f, 0);
+        // Bullet's own softness and relaxation: less relaxation stops holding the swing limit
+        // at all. A body resting on its limit keeps a slight tremble, which the body's sleep
+        // thresholds can allow for.
+        cone->setLimit(d.swingY, d.swingZ, d.twist);
         s.joint = std::move(cone);
     }
     w.world->addConstraint(s.joint.get());

@@ -23,9 +23,6 @@ namespace physics_internal {
 // How close two shapes must come to count as touching. Resting contacts sit a hair inside each
 // other; a centimetre of slack keeps a box on the floor from flickering between enter and exit.
 inline constexpr float kTouchDistance = 0.01f;
-// Resting bodies fall asleep below these speeds (m/s, rad/s), after Bullet's two quiet seconds.
-inline constexpr float kSleepLinear = 0.2f;
-inline constexpr float kSleepAngular = 0.2f;
 inline constexpr int kNone = -1;
 inline constexpr int kEveryGroup = btBroadphaseProxy::AllFilter;
 
