@@ -4,7 +4,9 @@
 // capsules joined by cone-twist joints, every third joint a hinge (a knee, an elbow); they are
 // dropped from up to 1.5 m and stepped for 3 s (falling, landing, coming to rest), then laid
 // out again. Times are this thread's CPU time.
-//   step_us / floor_step_us   one step, ours / plain Bullet    x_floor   their ratio
+//   step_us / floor_step_us   one step, ours / plain Bullet
+//   x_floor / target_x_floor  their ratio, and what it must stay under (our reports and
+//                             bookkeeping on top of Bullet's own step)
 //   target_step_us            the kit's budget for ten ragdolls (2 ms)
 //   awake_pct                 how many bodies were still moving, averaged over the steps
 //   lowest_centre_cm          the lowest link centre at the end of a drop (8: on the floor)
@@ -225,6 +227,7 @@ void BM_PhysicsRagdollsSettling(benchmark::State& state) {
     state.counters["step_us"] = oursNs / n * 1e-3;
     state.counters["floor_step_us"] = plainNs / n * 1e-3;
     state.counters["x_floor"] = oursNs / plainNs;
+    state.counters["target_x_floor"] = 1.5;
     state.counters["target_step_us"] = 2000;
     state.counters["awake_pct"] = awake / n / (kFigures * kLinks) * 100;
     // A link's centre a radius above the floor lies on it; lower, it has sunk in.

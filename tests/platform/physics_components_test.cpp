@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 
@@ -460,6 +461,84 @@ TEST_F(PhysicsScene, ASleepingBodyWakesWhenPushed) {
     e.frame(kFrame);
     EXPECT_FALSE(rb.isSleeping());
     EXPECT_GT(b.position().x, 0);
+}
+
+// --- joints ------------------------------------------------------------------------------------
+
+// A 1 m bar lying along X at (0.5, 3, 0), hinged at its left end about Z to the world or to a
+// post, swinging down under gravity until its limit holds it.
+class JointScene : public PhysicsScene {
+  protected:
+    SceneObject& bar = make("Bar", {0.5f, 3, 0});
+    Joint& joint = bar.add<Joint>();
+
+    JointScene() {
+        bar.add<Rigidbody>();
+        bar.add<BoxCollider>(Vec3{1, 0.1f, 0.1f});
+        joint.anchor = {-0.5f, 0, 0};
+        joint.axis = {0, 0, 1};
+        joint.lowerAngle = -0.5f;  // may drop about 29° below level, and rise to 90° above
+        joint.upperAngle = 1.5f;
+    }
+    float droop() const {
+        const Vec3 along = bar.rotation().rotate({1, 0, 0});
+        return std::atan2(-along.y, along.x);
+    }
+};
+
+TEST_F(JointScene, AHingedBarSwingsDownToItsLimitAndStaysOnItsHinge) {
+    run(3);
+    ASSERT_TRUE(joint.inWorld());
+    EXPECT_NEAR(droop(), 0.5f, 0.05f);
+    EXPECT_NEAR(*joint.angle(), -0.5f, 0.05f);
+    const Vec3 end = bar.position() + bar.rotation().rotate({-0.5f, 0, 0});
+    EXPECT_LT((end - Vec3{0, 3, 0}).length(), 0.02f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(JointScene, TheJointFollowsItsBodiesInAndOutOfTheWorld) {
+    SceneObject& post = make("Post", {-0.5f, 3, 0});
+    post.add<Rigidbody>().isKinematic = true;
+    post.add<BoxCollider>(Vec3{1, 0.1f, 0.1f});
+    joint.connectedBody = post.get<Rigidbody>()->refAs<Rigidbody>();
+    run(1);
+    ASSERT_TRUE(joint.inWorld());
+    EXPECT_EQ(physics.world().constraintCount(), 1u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool held;
+    };
+    const Step steps[] = {
+        {"joint switched off", [&] { joint.setEnabled(false); }, false},
+        {"joint back on", [&] { joint.setEnabled(true); }, true},
+        {"the bar made again (a new mass)", [&] { bar.get<Rigidbody>()->mass = 2; }, true},
+        {"a limit changed", [&] { joint.upperAngle = 1; }, true},
+        {"the post hidden", [&] { post.setActive(false); }, false},
+        {"the post back", [&] { post.setActive(true); }, true},
+        {"the post destroyed", [&] { e.destroy(post); }, false},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        run(0.1);
+        EXPECT_EQ(joint.inWorld(), s.held) << s.what;
+        EXPECT_EQ(physics.world().constraintCount(), s.held ? 1u : 0u) << s.what;
+    }
+    run(1);  // nothing holds it now: it falls to the floor
+    EXPECT_LT(bar.position().y, 0.5f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(JointScene, AJointThatCannotBeIsRefusedWithOneLine) {
+    joint.connectedBody = bar.get<Rigidbody>()->refAs<Rigidbody>();  // to its own body
+    run(0.5);
+    EXPECT_FALSE(joint.inWorld());
+    EXPECT_THAT(errors, ElementsAre(::testing::HasSubstr("joint of Bar")));
+    joint.connectedBody = {};  // to the world: fine again
+    run(0.5);
+    EXPECT_TRUE(joint.inWorld());
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST(PhysicsInstall, TheStandardSubsystemsIncludePhysics) {

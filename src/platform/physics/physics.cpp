@@ -65,6 +65,7 @@ Physics::Physics(Engine& engine) : engine_(engine) {
     engine.registerType<SphereCollider>("SphereCollider");
     engine.registerType<CapsuleCollider>("CapsuleCollider");
     engine.registerType<TerrainCollider>("TerrainCollider");
+    engine.registerType<Joint>("Joint");
 }
 
 // --- bookkeeping -----------------------------------------------------------------------------
@@ -83,6 +84,19 @@ void Physics::track(Rigidbody& b) {
         bodies_.push_back(b.refAs<Rigidbody>());
     }
     structureDirty_ = true;
+}
+
+void Physics::track(Joint& j) {
+    if (!j.tracked_) {
+        j.tracked_ = true;
+        joints_.push_back(j.refAs<Joint>());
+    }
+    structureDirty_ = true;
+}
+
+void Physics::release(Joint& j) {
+    world_.destroyConstraint(j.id_);
+    j.id_ = {};
 }
 
 void Physics::release(Collider& c) {
@@ -119,6 +133,7 @@ void Physics::sync() {
     structureDirty_ = false;
     std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
     std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
+    std::erase_if(joints_, [](const Ref<Joint>& r) { return !r; });
     std::erase_if(ignores_, [](const auto& p) {
         return !p.first || !p.second || p.first->destroyed() || p.second->destroyed();
     });
@@ -145,6 +160,7 @@ void Physics::sync() {
         }
         rb.pushes_.clear();
     }
+    for (const Ref<Joint>& r : joints_) syncJoint(*r.get());
     restructure_ = false;
 }
 
@@ -354,6 +370,47 @@ void Physics::syncCollider(Collider& c) {
         } catch (const std::invalid_argument& e) {
             engine_.log().error("physics: " + o.path() + " keeps its layer: " + e.what());
         }
+    }
+}
+
+void Physics::syncJoint(Joint& j) {
+    SceneObject& o = j.object();
+    const Rigidbody* own = j.isActiveAndEnabled() ? bodyFor(o) : nullptr;
+    const Rigidbody* other = j.connectedBody.get();
+    const bool toBody = j.connectedBody.table() != nullptr;
+    const BodyId child = own && world_.contains(own->id_) ? own->id_ : BodyId{};
+    const BodyId parent =
+        other && other->isActiveAndEnabled() && world_.contains(other->id_) ? other->id_ : BodyId{};
+    const bool ready = child != BodyId{} && (!toBody || parent != BodyId{});
+    const Joint::Settings s = j.settings();
+    const bool same = j.child_ == child && j.parent_ == parent && j.applied_ == s;
+    if (ready && same && (world_.contains(j.id_) || j.rejected_)) return;
+    world_.destroyConstraint(j.id_);  // gone already when a body went
+    j.id_ = {};
+    j.rejected_ = false;
+    if (!ready) return;
+    ConstraintDesc d;
+    d.kind = s.kind;
+    d.parent = parent;
+    d.child = child;
+    const Quat q = o.rotation();
+    d.anchor = o.position() + q.rotate(s.anchor.scaled(o.lossyScale()));
+    d.axis = q.rotate(s.axis);
+    d.normal = q.rotate(s.normal);
+    d.lowerAngle = s.lowerAngle;
+    d.upperAngle = s.upperAngle;
+    d.swingY = s.swingY;
+    d.swingZ = s.swingZ;
+    d.twist = s.twist;
+    d.collideConnected = s.collideConnected;
+    j.child_ = child;
+    j.parent_ = parent;
+    j.applied_ = s;
+    try {
+        j.id_ = world_.createConstraint(d);
+    } catch (const std::invalid_argument& e) {
+        j.rejected_ = true;
+        engine_.log().error("physics: the joint of " + o.path() + " was refused: " + e.what());
     }
 }
 

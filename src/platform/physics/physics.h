@@ -27,6 +27,7 @@
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -87,13 +88,16 @@ class Physics : public Subsystem {
     // --- used by the components ---------------------------------------------------------------
     void track(Collider& c);
     void track(Rigidbody& b);
+    void track(Joint& j);
     void changed() { structureDirty_ = true; }
     void release(Collider& c);
     void release(Rigidbody& b);
+    void release(Joint& j);
 
   private:
     void syncBody(Rigidbody& rb);
     void syncCollider(Collider& c);
+    void syncJoint(Joint& j);
     void removeFromWorld(Collider& c);
     void applyIgnores(Collider& c);
     void writeBack();
@@ -106,6 +110,7 @@ class Physics : public Subsystem {
     PhysicsWorld world_;
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Ref<Collider>> colliders_;
+    std::vector<Ref<Joint>> joints_;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignores_;
     bool structureDirty_ = false;
     bool restructure_ = false;  // within one sync: colliders look for their bodies again
