@@ -422,6 +422,55 @@ void BM_RuntimeMessageUnhandled(benchmark::State& state) {
 }
 BENCHMARK(BM_RuntimeMessageUnhandled)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// --- subsystem reports -----------------------------------------------------------------------
+class TapReports {
+  public:
+    static constexpr std::string_view kReports = "tap";
+    virtual void onTap(int) {}
+
+  protected:
+    ~TapReports() = default;
+};
+
+class Tapped : public Component, public TakesReports<TapReports> {
+  public:
+    void onTap(int n) override { hits += static_cast<std::uint64_t>(n); }
+    std::uint64_t hits = 0;
+};
+
+AISLE_VIRTUAL_FLOOR void tapMany(TapReports* r, int times) {
+    for (int i = 0; i < times; ++i) r->onTap(1);
+}
+
+// 1,000,000 reports to an object of four components, one of which takes them (a player: its
+// body, the order controller, two that do not listen), against a plain virtual call to that one.
+void BM_RuntimeReports(benchmark::State& state) {
+    Engine e;
+    SceneObject& o = e.createObject("Player");
+    o.add<Idle>();
+    Tapped& t = o.add<Tapped>();
+    o.add<Listener>();
+    o.add<Idle>();
+    ReportChannel<TapReports> taps(e.ops());
+    double ns = 0, floorNs = 0;
+    for (auto _ : state) {
+        const double t0 = cpuNs();
+        for (int i = 0; i < kDeliveries; ++i) taps.deliver(o, [](TapReports& r) { r.onTap(1); });
+        const double t1 = cpuNs();
+        tapMany(&t, kDeliveries);
+        floorNs += cpuNs() - t1;
+        ns += t1 - t0;
+        state.SetIterationTime((t1 - t0) * 1e-9);
+    }
+    benchmark::DoNotOptimize(t.hits);
+    const double n = static_cast<double>(state.iterations()) * kDeliveries;
+    state.counters["report_ns"] = ns / n;
+    state.counters["floor_virtual_call_ns"] = floorNs / n;
+    state.counters["x_floor"] = ns / floorNs;
+    state.counters["target_x_floor"] = 8;
+}
+BENCHMARK(BM_RuntimeReports)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // --- scene objects ---------------------------------------------------------------------------
 // 10,000 objects with one component each, created, destroyed and freed by the next flush.
 void BM_RuntimeCreateDestroy(benchmark::State& state) {

@@ -18,6 +18,8 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/physics/physics_reports.h"
+#include "platform/reports.h"
 
 namespace aisle {
 
@@ -25,7 +27,7 @@ class Rigidbody;
 
 enum class MoveSpace { World, Camera };
 
-class PlayerBody : public Component {
+class PlayerBody : public Component, public TakesReports<PhysicsReports> {
   public:
     static constexpr unsigned kPhases = kFixedUpdate;
 

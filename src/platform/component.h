@@ -1,12 +1,12 @@
 #pragma once
 // A behaviour attached to a scene object. Lifecycle: awake (once, when the object is first
 // active), enable, start (once, before its first frame), update / fixedUpdate / lateUpdate while
-// enabled and active, disable, destroy.
+// enabled and active, disable, destroy. Reports from subsystems (contacts, triggers ...) come
+// through their report interfaces (platform/reports.h), not through hooks here.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "platform/contact.h"
 #include "platform/handle.h"
 #include "platform/ops.h"
 #include "platform/task.h"
@@ -67,17 +67,6 @@ class Component {
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-
-  public:
-    // Reports from physics and the 2D trigger areas. Public so the subsystems that produce them
-    // can deliver them; game code overrides them.
-    virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionExit(SceneObject&) {}
-    virtual void onTriggerEnter(SceneObject&) {}
-    virtual void onTriggerStay(SceneObject&) {}
-    virtual void onTriggerExit(SceneObject&) {}
-    virtual void onTriggerEnter2D(SceneObject&) {}
-    virtual void onTriggerExit2D(SceneObject&) {}
 
   private:
     friend class Engine;

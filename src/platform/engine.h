@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/ops.h"
 #include "platform/random.h"
+#include "platform/reports.h"
 #include "platform/scene_object.h"
 #include "platform/scheduler.h"
 #include "platform/settings.h"
@@ -149,7 +151,10 @@ class Engine {
         if (it != services_.end() && it->second == service) services_.erase(it);
     }
 
-    // --- used by SceneObject / Component ------------------------------------------------
+  private:
+    // The lifecycle's bookkeeping, for SceneObject and Component only.
+    friend class SceneObject;
+    friend class Component;
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);
     void objectActivated(SceneObject& o);    // became active in hierarchy
@@ -157,8 +162,6 @@ class Engine {
     void removeComponent(Component& c);
     void traceActive(const SceneObject& o);
 
-  private:
-    friend class SceneObject;
     struct PendingDestroy {
         double due;
         ObjectRef object;
@@ -233,6 +236,10 @@ concept HasBind = requires(Ops<T>& ops) {
     T::bind(ops);
 };
 template <class T>
+concept TakesAnyReports = requires {
+    typename T::TakenReports;
+};
+template <class T>
 concept HasPhases = requires {
     T::kPhases;
 };
@@ -259,6 +266,11 @@ const TypeInfo& Engine::registerType(std::string_view name) {
     if constexpr (detail::HasBind<T>) {
         Ops<T> binder(ops_, *info);
         T::bind(binder);
+    }
+    if constexpr (std::is_base_of_v<detail::ReportTaker, T>) {
+        static_assert(detail::TakesAnyReports<T>,
+                      "reports taken through two bases: name them all in TakenReports");
+        detail::noteReports<T>(ops_, *info, typename T::TakenReports{});
     }
     const TypeInfo& ref = *info;
     typesByName_.emplace(info->name, &ref);

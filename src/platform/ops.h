@@ -162,10 +162,21 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::vector<Handler> handlers;  // indexed by OpId
+    // The subsystems' reports it takes (platform/reports.h): which, and how to reach that side.
+    struct Reports {
+        OpId name;
+        void* (*as)(Component&);
+    };
+    std::vector<Reports> reports;
 
     const Handler* handler(OpId id) const {
         if (id >= handlers.size() || !handlers[id]) return nullptr;
         return &handlers[id];
+    }
+    void* reportsAs(OpId name, Component& c) const {
+        for (const Reports& r : reports)
+            if (r.name == name) return r.as(c);
+        return nullptr;
     }
 };
 

@@ -7,12 +7,14 @@
 
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/reports.h"
 #include "platform/ui/text.h"
+#include "platform/ui/trigger_area_2d.h"
 #include "serving/level_roster.h"
 
 namespace aisle {
 
-class CheckOrder : public Component {
+class CheckOrder : public Component, public TakesReports<Trigger2DReports> {
   public:
     static void bind(Ops<CheckOrder>& ops) {
         ops.add("complete", &CheckOrder::complete);

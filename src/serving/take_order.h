@@ -9,12 +9,14 @@
 
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/physics/physics_reports.h"
+#include "platform/reports.h"
 #include "platform/ui/text.h"
 #include "serving/level_roster.h"
 
 namespace aisle {
 
-class TakeOrder : public Component {
+class TakeOrder : public Component, public TakesReports<PhysicsReports> {
   public:
     static void bind(Ops<TakeOrder>& ops);
 

@@ -25,7 +25,7 @@ namespace aisle::app {
 namespace {
 
 // Shows what happened on the status label.
-class Status : public Component {
+class Status : public Component, public TakesReports<Trigger2DReports> {
   public:
     static constexpr unsigned kPhases = kUpdate;
     static void bind(Ops<Status>& ops) { ops.add("show", &Status::show); }

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/contact.h"
+#include "platform/physics/physics_reports.h"
+#include "platform/reports.h"
 #include "platform/scene_object.h"
 
 namespace aisle::testing {
 
-class ContactProbe : public Component {
+class ContactProbe : public Component, public TakesReports<PhysicsReports> {
   public:
     std::vector<std::string> log;  // "enter X", "exit X", "trigger-enter X", "trigger-exit X"
     std::vector<Collision> enters;

@@ -132,7 +132,7 @@ TEST_F(DragTest, AnItemMovedByGameCodeIsJudgedAfterTheFrame) {
 
 TEST_F(DragTest, AnAreaThatDestroysItsItemOnEntryIsSafe) {
     // The report may destroy what entered; the next report and frame must not touch it.
-    class Eater : public Component {
+    class Eater : public Component, public TakesReports<Trigger2DReports> {
       public:
         void onTriggerEnter2D(SceneObject& o) override { engine().destroy(o); }
     };

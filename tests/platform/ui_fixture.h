@@ -29,7 +29,7 @@ inline std::vector<std::string>* journalOf(Engine& e) {
 }
 
 // Writes each call and report into the journal the test provides to the engine.
-class Recorder : public Component {
+class Recorder : public Component, public TakesReports<Trigger2DReports> {
   public:
     static void bind(Ops<Recorder>& ops) {
         ops.add("ping", &Recorder::ping);

@@ -78,7 +78,9 @@ struct Cabin {
 inline void touch(SceneObject& player, SceneObject& other) {
     Collision c;
     c.other = other.ref();
-    for (auto& comp : player.components()) comp->onCollisionEnter(c);
+    ReportChannel<PhysicsReports>(player.engine().ops()).deliver(player, [&](PhysicsReports& r) {
+        r.onCollisionEnter(c);
+    });
 }
 inline void touch(const Cabin& cabin, const ObjectRef& other) {
     touch(*cabin.player.get(), *other.get());
@@ -86,8 +88,10 @@ inline void touch(const Cabin& cabin, const ObjectRef& other) {
 
 // What the drop area reports when an item's 2D body enters it.
 inline void drop(const Cabin& cabin, int k, const ObjectRef& item) {
-    for (auto& comp : cabin.dropAreas[static_cast<std::size_t>(k - 1)]->components())
-        comp->onTriggerEnter2D(*item.get());
+    SceneObject& area = *cabin.dropAreas[static_cast<std::size_t>(k - 1)].get();
+    ReportChannel<Trigger2DReports>(area.engine().ops()).deliver(area, [&](Trigger2DReports& r) {
+        r.onTriggerEnter2D(*item.get());
+    });
 }
 
 inline Cabin buildCabin(Engine& e, int level, SceneObject& root, SceneObject& player,

@@ -59,7 +59,7 @@ ObjectRef parentRef(const SceneObject& o) {
 
 }  // namespace
 
-Physics::Physics(Engine& engine) : engine_(engine) {
+Physics::Physics(Engine& engine) : engine_(engine), reports_(engine.ops()) {
     engine.registerType<Rigidbody>("Rigidbody");
     engine.registerType<BoxCollider>("BoxCollider");
     engine.registerType<SphereCollider>("SphereCollider");
@@ -501,20 +501,15 @@ void Physics::deliver() {
     for (const TriggerReport& r : reports.triggerStay)
         events.push_back({Kind::TriggerStay, side(r.trigger), side(r.other), {}, {}, {}});
 
-    std::vector<Ref<Component>> receivers;
-    // Every component of the side's object, then of its body's object when that is another.
+    // The components taking the reports on the side's object, then on its body's object when
+    // that is another.
     auto sendTo = [&](const Side& to, auto&& call) {
         const std::array<ObjectRef, 2> targets{to.object,
                                                to.body == to.object ? ObjectRef{} : to.body};
         for (const ObjectRef& t : targets) {
             SceneObject* o = t.get();
             if (!o || !o->activeInHierarchy()) continue;
-            receivers.clear();
-            for (const auto& c : o->components()) receivers.push_back(c->ref());
-            for (const Ref<Component>& r : receivers) {
-                Component* c = r.get();
-                if (c && !c->destroyed()) call(*c);
-            }
+            reports_.deliver(*o, call);
         }
     };
     for (const Event& e : events) {
@@ -525,27 +520,27 @@ void Physics::deliver() {
                 if (!a || !b) break;
                 const Collision onA{e.b.object, e.b.body, e.point, e.normal, e.relativeVelocity};
                 const Collision onB{e.a.object, e.a.body, e.point, -e.normal, -e.relativeVelocity};
-                sendTo(e.a, [&](Component& c) { c.onCollisionEnter(onA); });
-                sendTo(e.b, [&](Component& c) { c.onCollisionEnter(onB); });
+                sendTo(e.a, [&](PhysicsReports& r) { r.onCollisionEnter(onA); });
+                sendTo(e.b, [&](PhysicsReports& r) { r.onCollisionEnter(onB); });
                 break;
             }
             case Kind::Exit:
-                if (b) sendTo(e.a, [&](Component& c) { c.onCollisionExit(*b); });
-                if (a) sendTo(e.b, [&](Component& c) { c.onCollisionExit(*a); });
+                if (b) sendTo(e.a, [&](PhysicsReports& r) { r.onCollisionExit(*b); });
+                if (a) sendTo(e.b, [&](PhysicsReports& r) { r.onCollisionExit(*a); });
                 break;
             case Kind::TriggerEnter:
                 if (!a || !b) break;
-                sendTo(e.a, [&](Component& c) { c.onTriggerEnter(*b); });
-                sendTo(e.b, [&](Component& c) { c.onTriggerEnter(*a); });
+                sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerEnter(*b); });
+                sendTo(e.b, [&](PhysicsReports& r) { r.onTriggerEnter(*a); });
                 break;
             case Kind::TriggerStay:
                 if (!a || !b) break;
-                sendTo(e.a, [&](Component& c) { c.onTriggerStay(*b); });
-                sendTo(e.b, [&](Component& c) { c.onTriggerStay(*a); });
+                sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerStay(*b); });
+                sendTo(e.b, [&](PhysicsReports& r) { r.onTriggerStay(*a); });
                 break;
             case Kind::TriggerExit:
-                if (b) sendTo(e.a, [&](Component& c) { c.onTriggerExit(*b); });
-                if (a) sendTo(e.b, [&](Component& c) { c.onTriggerExit(*a); });
+                if (b) sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerExit(*b); });
+                if (a) sendTo(e.b, [&](PhysicsReports& r) { r.onTriggerExit(*a); });
                 break;
         }
     }

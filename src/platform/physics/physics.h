@@ -3,9 +3,9 @@
 // and colliders, steps it at the engine's fixed rate and hands each step's reports to the
 // components of the objects involved.
 //
-// Reports go to every component of both objects (and of the objects carrying their rigid
-// bodies, when those differ), active objects only, disabled components included — a component
-// that only listens while enabled checks that itself:
+// Reports go to every component that takes PhysicsReports (platform/reports.h) on both objects
+// (and on the objects carrying their rigid bodies, when those differ), active objects only,
+// disabled components included — a component that only listens while enabled checks that itself:
 //   onCollisionEnter(Collision)  two solid colliders first touch; `other` is the object carrying
 //                                the other collider, `normal` points from it towards this side,
 //                                `relativeVelocity` is this side's velocity minus the other's
@@ -28,6 +28,7 @@
 #include "platform/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/physics_reports.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -107,6 +108,7 @@ class Physics : public Subsystem {
     Ref<Rigidbody> bodyOf(std::uint64_t user) const;
 
     Engine& engine_;
+    ReportChannel<PhysicsReports> reports_;
     PhysicsWorld world_;
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Ref<Collider>> colliders_;

@@ -40,20 +40,9 @@ nlohmann::json point(Vec2 p) {
     return nlohmann::json::array({p.x, p.y});
 }
 
-// Calls fn(component) on every component of an object that is still there when its turn comes:
-// a report may remove components or destroy the object itself.
-template <class Fn>
-void eachComponent(SceneObject& o, Fn fn) {
-    std::vector<Ref<Component>> all;
-    all.reserve(o.components().size());
-    for (const auto& c : o.components()) all.push_back(c->ref());
-    for (const auto& r : all)
-        if (Component* c = r.get(); c && !c->destroyed()) fn(*c);
-}
-
 }  // namespace
 
-Ui::Ui(Engine& engine) : engine_(engine) {
+Ui::Ui(Engine& engine) : engine_(engine), triggers_(engine.ops()) {
     engine.registerType<Canvas>("Canvas");
     engine.registerType<RectTransform>("RectTransform");
     engine.registerType<Image>("Image");
@@ -329,13 +318,13 @@ void Ui::checkTriggers() {
                 touching_.push_back({a.ref, b.ref});
                 engine_.trace().event("trigger2d",
                                       {{"area", areaObject.path()}, {"item", item->path()}});
-                eachComponent(areaObject, [&](Component& c) {
-                    if (SceneObject* i = item.get()) c.onTriggerEnter2D(*i);
+                triggers_.deliver(areaObject, [&](Trigger2DReports& r) {
+                    if (SceneObject* i = item.get()) r.onTriggerEnter2D(*i);
                 });
             } else {
                 touching_.erase(t);
-                eachComponent(areaObject, [&](Component& c) {
-                    if (SceneObject* i = item.get()) c.onTriggerExit2D(*i);
+                triggers_.deliver(areaObject, [&](Trigger2DReports& r) {
+                    if (SceneObject* i = item.get()) r.onTriggerExit2D(*i);
                 });
             }
         }

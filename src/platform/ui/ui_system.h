@@ -18,6 +18,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/trigger_area_2d.h"
 
 namespace aisle {
 
@@ -85,6 +86,7 @@ class Ui : public Subsystem {
     void forEachInDrawOrder(const std::function<void(SceneObject&, const Canvas&)>& fn) const;
 
     Engine& engine_;
+    ReportChannel<Trigger2DReports> triggers_;
     Screen screen_;
     std::map<int, Press> presses_;  // by pointer id
     std::vector<Ref<Component>> areas_, bodies_;
