@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -68,6 +69,10 @@ class Ui : public Subsystem {
     void addBody(Component& body);
 
     void afterUpdate() override { checkTriggers(); }
+
+    // The sound a button click plays (one of the engine's sounds, checked here); empty: none.
+    void setClickSound(std::string name);
+    const std::string& clickSound() const { return clickSound_; }
     void sceneLoaded(std::string_view) override;
 
   private:
@@ -85,6 +90,7 @@ class Ui : public Subsystem {
     void forEachInDrawOrder(const std::function<void(SceneObject&, const Canvas&)>& fn) const;
 
     Engine& engine_;
+    std::string clickSound_;
     Screen screen_;
     std::map<int, Press> presses_;  // by pointer id
     std::vector<Ref<Component>> areas_, bodies_;
