@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/selector.h"
+#include "content/assets.h"
 #include "monetization/advertising_service.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/audio.h"
@@ -89,6 +90,13 @@ bool parseBool(const std::string& s) {
 
 void need(const Words&, std::size_t from, std::size_t to, std::size_t n, const char* usage) {
     if (to - from != n) throw ScenarioError(std::string("usage: ") + usage);
+}
+
+// Whether the game has a sound of that name (a scenario is read before the engine is made).
+bool isGameSound(std::string_view name) {
+    Assets game;
+    content::registerAssets(game);
+    return game.sounds.contains(name);
 }
 
 // A condition on the sound; an engine without the Audio subsystem never meets it.
@@ -217,7 +225,7 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
     if (kind == "sound") {
         need(w, from, to, 3, "sound NAME COUNT");
         std::string name = w[from + 1];
-        if (!isSoundName(name)) throw ScenarioError("no sound named \"" + name + "\"");
+        if (!isGameSound(name)) throw ScenarioError("no sound named \"" + name + "\"");
         long long want = parseInteger(w[from + 2]);
         describe = "sound " + name + " played " + std::to_string(want) + " times";
         return onAudio([name, want](const Audio& audio, std::string& seen) {
@@ -228,7 +236,7 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
     if (kind == "loop") {
         need(w, from, to, 2, "loop NAME|none");
         std::string want = w[from + 1];
-        if (want != "none" && !isSoundName(want))
+        if (want != "none" && !isGameSound(want))
             throw ScenarioError("no sound named \"" + want + "\"");
         describe = want == "none" ? "no sound looping" : want + " looping";
         return onAudio([want](const Audio& audio, std::string& seen) {

@@ -181,7 +181,7 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
     drop.get<Image>()->raycastTarget = false;
     drop.add<TriggerArea2D>();
     CheckOrder& check = addCheckOrder(drop, order.level, order.order);
-    if (order.level == 1) p.add<Level1>();
+    if (order.panelCarriesLevel1) p.add<Level1>();
 
     // The six items in a tray along the bottom; each follows the finger while dragged.
     SceneObject& tray =
@@ -343,10 +343,13 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     label(ui, "Order", "Take the order of the passenger with the marker", at::bottom, {0, 40},
           {760, 44}, 28, palette::navy);
 
-    SceneObject* secondTrolley = n >= 2 ? plane.child("Trolley2") : nullptr;
     for (int k = 1; k <= n; ++k) {
-        SceneObject& p = servePanel(ui, roster.order(k), plane, *shared.player,
-                                    number == 4 && k == 2 ? secondTrolley : nullptr);
+        // A check that puts its serving point away gets that trolley as its `Checkpoint`.
+        const serving::OrderEntry& order = roster.order(k);
+        SceneObject* checkpoint = order.complete == serving::CompleteStep::ClosePanelAndCheckpoint
+                                      ? plane.child("Trolley" + std::to_string(k))
+                                      : nullptr;
+        SceneObject& p = servePanel(ui, order, plane, *shared.player, checkpoint);
         fields[k == 1 ? "ServePanel" : "ServePanel" + std::to_string(k)] = &p;
     }
     fields["Player"] = shared.player;

@@ -1,6 +1,7 @@
 #include "content/scenes.h"
 
 #include "character/register_types.h"
+#include "content/assets.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "flow/flight_report.h"
@@ -36,6 +37,13 @@ void registerScenes(Engine& engine) {
     engine.registerScene(std::string(scenes::GamePlay), buildGamePlay);
     engine.registerScene(std::string(scenes::GameComplete), buildGameComplete);
     engine.registerScene(std::string(scenes::GameOver), buildGameOver);
+}
+
+void install(Engine& engine) {
+    registerTypes(engine);
+    registerAssets(engine);
+    registerScenes(engine);
+    addGameSubsystems(engine);
 }
 
 }  // namespace aisle::content

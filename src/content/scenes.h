@@ -1,5 +1,5 @@
 #pragma once
-// Registers the game's component types and scenes with an engine.
+// Registers the game's component types, sounds, pictures and scenes with an engine.
 namespace aisle {
 class Engine;
 }
@@ -10,11 +10,8 @@ void registerTypes(Engine& engine);
 void registerScenes(Engine& engine);
 // What the game keeps beside its scenes for the length of a run (how the last flight ended).
 void addGameSubsystems(Engine& engine);
-// All three, for the executable and for tests that want the real game.
-inline void install(Engine& engine) {
-    registerTypes(engine);
-    registerScenes(engine);
-    addGameSubsystems(engine);
-}
+// All of it, for the executable and for tests that want the real game (after the subsystems,
+// so the buttons get their click).
+void install(Engine& engine);
 
 }  // namespace aisle::content

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/flight_report.h"
+#include "flow/flow_sounds.h"
 #include "flow/keys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"

@@ -1,6 +1,7 @@
 #include "flow/ingamelevel.h"
 
 #include "flow/count_down_timer.h"
+#include "flow/flow_sounds.h"
 #include "flow/keys.h"
 #include "monetization/advertising_service.h"
 #include "monetization/events_calling.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/flight_report.h"
+#include "flow/flow_sounds.h"
 #include "flow/keys.h"
 #include "flow/stars.h"
 #include "monetization/advertising_service.h"

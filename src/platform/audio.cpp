@@ -1,42 +1,19 @@
 #include "platform/audio.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <optional>
-#include <stdexcept>
 
 namespace aisle {
 
 namespace {
-constexpr std::array<std::string_view, sounds::Count> kNames{
-    sounds::Button,        sounds::ServeRight, sounds::ServeWrong, sounds::Tick,
-    sounds::LevelComplete, sounds::GameOver,   sounds::CabinHum};
-
-// A sound's place in kNames; nullopt for a name that is none of them.
-std::optional<std::size_t> slotOf(std::string_view name) {
-    const auto at = std::find(kNames.begin(), kNames.end(), name);
-    if (at == kNames.end()) return std::nullopt;
-    return static_cast<std::size_t>(at - kNames.begin());
-}
-
-// The same, for a name that must be a sound: a typo is a programming error.
-std::size_t requiredSlot(std::string_view name) {
-    if (auto slot = slotOf(name)) return *slot;
-    throw std::logic_error("no sound named \"" + std::string(name) + "\"");
+// The place of a name that must be a sound: a typo is a programming error.
+std::size_t requiredSound(const Engine& engine, std::string_view name) {
+    return engine.assets().sounds.require(name, "sound");
 }
 }  // namespace
 
-std::span<const std::string_view> soundNames() {
-    return kNames;
-}
-
-bool isSoundName(std::string_view name) {
-    return slotOf(name).has_value();
-}
-
-void Audio::check(std::string_view name) {
-    requiredSlot(name);
+std::size_t Audio::check(std::string_view name) const {
+    return requiredSound(engine_, name);
 }
 
 void Audio::setVolume(float volume) {
@@ -47,19 +24,21 @@ void Audio::setVolume(float volume) {
 }
 
 std::uint32_t Audio::playCount(std::string_view name) const {
-    const auto slot = slotOf(name);
-    return slot ? plays_[*slot] : 0;
+    const auto slot = engine_.assets().sounds.find(name);
+    return slot && *slot < plays_.size() ? plays_[*slot] : 0;
 }
 
 void playSound(Engine& engine, std::string_view name) {
     if (Audio* audio = engine.subsystem<Audio>())
         audio->play(name);
     else
-        requiredSlot(name);
+        requiredSound(engine, name);
 }
 
 void Audio::play(std::string_view name) {
-    ++plays_[requiredSlot(name)];
+    const std::size_t slot = check(name);
+    if (plays_.size() <= slot) plays_.resize(engine_.assets().sounds.size());
+    ++plays_[slot];
     engine_.trace().event("sound", {{"name", name}});
     if (output_) output_->play(name);
 }

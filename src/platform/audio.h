@@ -1,34 +1,17 @@
 #pragma once
-// The game's sound: the global volume and a small set of named sounds. Headless runs (and
-// machines without an audio device) have no output, so everything here still works and plays
-// nothing; the window back end plugs an output in.
-#include <array>
+// The game's sound: the global volume and the sounds named in the engine's assets. Headless runs
+// (and machines without an audio device) have no output, so everything here still works and
+// plays nothing; the window back end plugs an output in.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine.h"
 
 namespace aisle {
-
-// The sounds the game can play, by name. One-shots unless noted.
-namespace sounds {
-inline constexpr std::string_view Button = "button";           // any button press
-inline constexpr std::string_view ServeRight = "serve-right";  // the right item served
-inline constexpr std::string_view ServeWrong = "serve-wrong";  // a wrong item served
-inline constexpr std::string_view Tick = "tick";               // each of the last ten seconds
-inline constexpr std::string_view LevelComplete = "level-complete";
-inline constexpr std::string_view GameOver = "game-over";
-inline constexpr std::string_view CabinHum = "cabin-hum";  // background loop
-inline constexpr std::size_t Count = 7;
-}  // namespace sounds
-
-// Every name above, in a fixed order (the order the back end makes them in).
-std::span<const std::string_view> soundNames();
-bool isSoundName(std::string_view name);
 
 // Where sound goes when there is a device. Volume is the global volume, 0..1.
 class AudioOutput {
@@ -49,10 +32,10 @@ class Audio : public Subsystem {
     void setVolume(float volume);
     float volume() const { return volume_; }
 
-    // Plays a one-shot; traced as "sound". A name that is not in soundNames() is a programming
-    // error and throws std::logic_error, headless too, so a test catches the typo.
+    // Plays a one-shot; traced as "sound". A name the engine's assets do not list is a
+    // programming error and throws std::logic_error, headless too, so a test catches the typo.
     void play(std::string_view name);
-    // A looping sound (the cabin hum) until stopped or the scene changes: a scene that wants it
+    // A looping sound (a background hum) until stopped or the scene changes: a scene that wants it
     // starts it (while it is built, woken or later). Starting it twice keeps one loop.
     void startLoop(std::string_view name);
     void stopLoop(std::string_view name);
@@ -68,13 +51,13 @@ class Audio : public Subsystem {
     void sceneLoaded(std::string_view) override;
 
   private:
-    static void check(std::string_view name);
+    std::size_t check(std::string_view name) const;
     Engine& engine_;
     std::unique_ptr<AudioOutput> output_;
     float volume_ = 1;
-    std::string loop_;             // one background loop at a time is all the game needs
-    std::uint64_t loopFrame_ = 0;  // the frame it was (last) started in
-    std::array<std::uint32_t, sounds::Count> plays_{};  // by position in soundNames()
+    std::string loop_;                  // one background loop at a time is all the game needs
+    std::uint64_t loopFrame_ = 0;       // the frame it was (last) started in
+    std::vector<std::uint32_t> plays_;  // by place in the engine's sounds
 };
 
 // Plays a one-shot through the engine's Audio, if it has one (bare engines in tests may not).

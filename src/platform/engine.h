@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/log.h"
@@ -72,6 +73,11 @@ class Engine {
     const TypeInfo* typeByName(std::string_view name) const;
     OpNames& ops() { return ops_; }
     OpId op(std::string_view name) { return ops_.intern(name); }
+
+    // --- sounds and pictures ---------------------------------------------------------
+    // What the game can play and show by name, filled at start-up like the component types.
+    Assets& assets() { return assets_; }
+    const Assets& assets() const { return assets_; }
 
     // --- scene objects ---------------------------------------------------------------
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -194,6 +200,7 @@ class Engine {
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
     OpNames ops_;
+    Assets assets_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, const TypeInfo*> defaultTypes_;
     std::map<std::string, const TypeInfo*, std::less<>> typesByName_;

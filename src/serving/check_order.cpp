@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/ui/text.h"
 #include "platform/ui/trigger_area_2d.h"
+#include "serving/serving_assets.h"
 
 namespace aisle {
 

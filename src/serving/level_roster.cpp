@@ -144,6 +144,7 @@ OrderEntry makeOrder(int level, int order, int n, const Demand& demand) {
     }
     if (is(level, order, 4, 2)) e.logLine = "pizza";
     if (level == 1) e.analyticsEvent = 3;
+    e.panelCarriesLevel1 = level == 1;
     // The win screens of the first levels never show the cabin again, so they need no panel.
     e.fieldCount = e.complete == CompleteStep::WinLevel                  ? 4
                    : e.complete == CompleteStep::ClosePanelAndCheckpoint ? 9

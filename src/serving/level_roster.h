@@ -74,6 +74,9 @@ struct OrderEntry {
     std::string_view logLine;  // written before `complete` is scheduled, when not empty
     int analyticsEvent = 0;    // sent by `complete`, 0 for none
     int fieldCount = 8;        // fields the check has: 4, 8 or 9
+
+    // Serve panel.
+    bool panelCarriesLevel1 = false;  // the panel keeps the empty `Level1` component (level 1)
 };
 
 struct LevelEntry {

@@ -1,5 +1,5 @@
-// The player's walking body, its follow camera and the walk-to scenario step, in small cabins
-// built here: a floor, walls, seat rows and tagged objects.
+// The player's walking body and its follow camera, in small cabins built here: a floor, walls,
+// seat rows and tagged objects.
 #include "character/player_body.h"
 
 #include <gmock/gmock.h>
@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/scenario.h"
-#include "app/walk_steps.h"
 #include "character/follow_camera.h"
+#include "character/walk_fixture.h"
 #include "platform/contact_probe.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -31,61 +30,8 @@ namespace {
 using testing::ContactProbe;
 using ::testing::HasSubstr;
 
-constexpr double kFrame = 1.0 / 60;
-
-// An engine with input and physics, a root "Cabin" with a 40 m floor (top at y = 0) and the
-// player standing at the origin, facing +Z.
-class Walk : public ::testing::Test {
-  protected:
-    Engine e;
-    Input& input = e.addSubsystem<Input>();
-    Physics& physics = e.addSubsystem<Physics>(e);
-    std::ostringstream trace;
-    SceneObject& cabin = e.createObject("Cabin");
-    SceneObject& player = e.createObject("Player", &cabin);
-    PlayerBody& body = player.add<PlayerBody>();
-    ContactProbe& heard = player.add<ContactProbe>();  // stands in for the order controller
-
-    Walk() {
-        e.trace().setOutput(&trace);
-        box("Floor", {0, -0.5f, 10}, {8, 1, 40});
-    }
-
-    SceneObject& box(const std::string& name, Vec3 at, Vec3 size, const std::string& tag = {}) {
-        SceneObject& o = e.createObject(name, &cabin);
-        o.setPosition(at);
-        o.setTag(tag);
-        o.add<BoxCollider>(size);
-        return o;
-    }
-    // Walls at x = +-1.9, seat rows every 3 m on both sides of a 1 m aisle, a passenger beside
-    // the aisle between two rows and the galley counter across the far end.
-    void buildCabin() {
-        box("WallL", {-1.9f, 1.2f, 10}, {0.2f, 2.4f, 40});
-        box("WallR", {1.9f, 1.2f, 10}, {0.2f, 2.4f, 40});
-        for (int row = 1; row <= 4; ++row)
-            for (float side : {-1.f, 1.f})
-                box("Seat", {side * 1.15f, 0.5f, 3.f * static_cast<float>(row)}, {1.3f, 1, 0.5f});
-        box("Passenger", {-0.75f, 0.6f, 7.5f}, {0.5f, 1.2f, 0.5f}, "Passanger");
-        box("Galley", {0, 0.5f, 14}, {3.6f, 1, 0.6f}, "pickfood");
-    }
-    void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i)
-            e.frame(kFrame);
-    }
-    std::vector<std::string> contactsWith(const std::string& b) const {
-        std::vector<std::string> out;
-        std::istringstream lines(trace.str());
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("\"ev\":\"contact\"") != std::string::npos &&
-                line.find("\"b\":\"" + b + "\"") != std::string::npos)
-                out.push_back(line);
-        return out;
-    }
-    int enters(const std::string& name) const {
-        return static_cast<int>(std::count(heard.log.begin(), heard.log.end(), "enter " + name));
-    }
-};
+using test::kFrame;
+using test::Walk;
 
 // --- walking -------------------------------------------------------------------------------------
 
@@ -210,97 +156,6 @@ TEST_F(Walk, TheSameInputsGiveTheSameTrace) {
     EXPECT_THAT(first, HasSubstr("\"b\":\"Cabin/Wall\""));
     EXPECT_THAT(first, HasSubstr("\"b\":\"Cabin/Box\""));
     EXPECT_EQ(first, play());
-}
-
-// --- walk-to
-// ---------------------------------------------------------------------------------------
-
-class WalkTo : public Walk {
-  protected:
-    app::StepRegistry steps;
-    WalkTo() {
-        app::registerWalkSteps(steps);
-        buildCabin();
-    }
-    std::unique_ptr<app::Step> step(const app::Words& args) {
-        const app::StepFactory* make = steps.find("walk-to");
-        if (!make) throw std::logic_error("walk-to is not registered");
-        return (*make)(args);
-    }
-    // Polls the step before each frame, as the scenario player does; notes the largest move of
-    // the player in one frame.
-    app::StepOutcome walk(app::Step& s, double limit = 40) {
-        for (double t = 0; t < limit; t += kFrame) {
-            app::StepOutcome out = s.poll(e);
-            if (out.kind != app::StepOutcome::Running) return out;
-            const Vec3 before = player.position();
-            e.frame(kFrame);
-            largestStep = std::max(largestStep, (player.position() - before).length());
-            if (player.position().z < 7.2f && player.position().z > 0.5f)
-                widest = std::max(widest, std::fabs(player.position().x));
-        }
-        return app::StepOutcome::failed("the walk to end", "it ran past the test's limit");
-    }
-    float largestStep = 0;
-    float widest = 0;  // off the aisle's line before the passenger's row
-};
-
-TEST_F(WalkTo, WalksDownTheAisleToThePassengerThenToTheGalley) {
-    auto toPassenger = step({"tag:Passanger"});
-    app::StepOutcome out = walk(*toPassenger);
-    ASSERT_EQ(out.kind, app::StepOutcome::Done) << out.expected << " / " << out.seen;
-    EXPECT_EQ(enters("Passenger"), 1);
-    EXPECT_EQ(contactsWith("Cabin/Passenger").size(), 1u);
-    EXPECT_LT(widest, 0.2f);  // along the aisle first, not through the seats
-    EXPECT_LT(e.time().unscaledTime, 20);
-    // Back onto the aisle, past the last rows, and into the counter.
-    auto toGalley = step({"Cabin/Galley", "timeout", "15"});
-    out = walk(*toGalley);
-    ASSERT_EQ(out.kind, app::StepOutcome::Done) << out.expected << " / " << out.seen;
-    EXPECT_EQ(enters("Galley"), 1);
-    // Steered by the stick, never put anywhere: no frame moves it further than a stride.
-    EXPECT_LT(largestStep, 3.f * kFrame * 1.2f);
-    EXPECT_EQ(input.stick(), (Vec2{0, 0}));  // let go at the end
-    EXPECT_THAT(heard.log, ::testing::Not(::testing::Contains("enter Seat")));
-}
-
-TEST_F(WalkTo, AnObjectTouchedAlreadyIsReachedAtOnce) {
-    player.setPosition({0, 0, 13.405f});  // against the counter
-    run(0.2);
-    auto s = step({"tag:pickfood"});
-    EXPECT_EQ(s->poll(e).kind, app::StepOutcome::Done);
-}
-
-TEST_F(WalkTo, FailsSayingWhereThePlayerGotStuck) {
-    box("Bulkhead", {0, 1.2f, 11}, {3.6f, 2.4f, 0.2f});
-    auto s = step({"Cabin/Galley", "timeout", "4"});
-    const app::StepOutcome out = walk(*s);
-    ASSERT_EQ(out.kind, app::StepOutcome::Failed);
-    EXPECT_THAT(out.expected, HasSubstr("touching Cabin/Galley within 4 s"));
-    EXPECT_THAT(out.seen, HasSubstr("stuck at (0.00, 0.00, 10.6"));
-    EXPECT_THAT(out.seen, HasSubstr("going along the aisle"));
-    EXPECT_NEAR(e.time().unscaledTime, 4, 0.1);
-    EXPECT_EQ(input.stick(), (Vec2{0, 0}));
-}
-
-TEST_F(WalkTo, MissingTargetsAndPlayersFailClearly) {
-    auto none = step({"tag:Nobody"});
-    app::StepOutcome out = none->poll(e);
-    ASSERT_EQ(out.kind, app::StepOutcome::Failed);
-    EXPECT_EQ(out.seen, "no object tag:Nobody");
-    e.find("Passenger")->setActive(false);
-    out = step({"tag:Passanger"})->poll(e);
-    EXPECT_EQ(out.seen, "tag:Passanger hidden");
-    player.setActive(false);
-    out = step({"Cabin/Galley"})->poll(e);
-    EXPECT_EQ(out.expected, "an active object with a PlayerBody");
-}
-
-TEST_F(WalkTo, BadArgumentsAreScenarioErrors) {
-    for (const app::Words& args : std::vector<app::Words>{
-             {}, {"a", "b"}, {"a", "timeout"}, {"a", "timeout", "-1"}, {"a", "timeout", "soon"}})
-        EXPECT_THROW(step(args), app::ScenarioError) << ::testing::PrintToString(args);
-    EXPECT_NO_THROW(step({"a", "timeout", "2.5"}));
 }
 
 // --- follow camera -------------------------------------------------------------------------------

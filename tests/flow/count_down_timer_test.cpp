@@ -1,4 +1,5 @@
 #include "flow/count_down_timer.h"
+#include "flow/flow_sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class Countdown : public ::testing::Test {
     void SetUp() override {
         audio = &e.addSubsystem<Audio>(e);
         registerFlowTypes(e);
+        registerFlowSounds(e.assets());
         e.registerScene(std::string(scenes::GameOver), [](Engine& en) { en.createObject("Over"); });
         SceneObject& o = e.createObject("Timer");
         o.setActive(false);  // the first order shows it

@@ -26,9 +26,18 @@ class FakeOutput : public AudioOutput {
     std::vector<std::string>& log_;
 };
 
+// The sounds a game would register; headless only their names matter.
+constexpr std::string_view kBlip = "blip";
+constexpr std::string_view kDrone = "drone";
+
 class AudioTest : public ::testing::Test {
   protected:
-    AudioTest() : audio(e.addSubsystem<Audio>(e)) { e.trace().setOutput(&trace); }
+    AudioTest() : audio(e.addSubsystem<Audio>(e)) {
+        e.trace().setOutput(&trace);
+        e.assets().sounds.add(std::string(kBlip), SoundRecipe::chime({{0, 0.1, 880, 880, 0.5, 0}}));
+        e.assets().sounds.add(std::string(kDrone),
+                              SoundRecipe::loop(Hum{4, {{55, 0.5, 0, 0}}, 0.16, 0.5}));
+    }
     std::vector<std::string> lines(const std::string& ev) const {
         std::vector<std::string> out;
         std::istringstream in(trace.str());
@@ -56,54 +65,67 @@ TEST_F(AudioTest, VolumeIsClampedAndTracedEveryTimeItIsSet) {
     EXPECT_NE(traced[3].find("\"value\":0.5"), std::string::npos) << traced[3];
 }
 
-TEST_F(AudioTest, EveryNamedSoundPlaysAndATypoIsCaughtHeadlessToo) {
-    for (std::string_view name : soundNames()) {
-        EXPECT_TRUE(isSoundName(name));
-        EXPECT_NO_THROW(audio.play(name));
+TEST_F(AudioTest, RegisteredSoundsPlayAndAnyOtherNameIsCaughtHeadlessToo) {
+    audio.play(kBlip);
+    audio.play(kBlip);
+    // A sound a kit registers later plays and counts like the first ones.
+    e.assets().sounds.add("late", SoundRecipe::chime({{0, 0.1, 440, 440, 0.5, 0}}));
+    audio.play("late");
+    EXPECT_EQ(lines("sound").size(), 3u);
+    EXPECT_EQ(audio.playCount(kBlip), 2u);
+    EXPECT_EQ(audio.playCount("late"), 1u);
+    EXPECT_EQ(audio.playCount(kDrone), 0u);
+    EXPECT_EQ(audio.playCount("nothing"), 0u);
+    for (std::string_view typo : {"Blip", "blip ", "", "nothing"}) {
+        SCOPED_TRACE(std::string(typo));
+        EXPECT_THROW(audio.play(typo), std::logic_error);
+        EXPECT_THROW(audio.startLoop(typo), std::logic_error);
+        EXPECT_THROW(playSound(e, typo), std::logic_error);
     }
-    EXPECT_EQ(lines("sound").size(), soundNames().size());
-    EXPECT_THROW(audio.play("serve_right"), std::logic_error);
-    EXPECT_THROW(audio.startLoop("hum"), std::logic_error);
+    Engine bare;  // no Audio at all: the name is still checked
+    bare.assets().sounds.add(std::string(kBlip), {});
+    EXPECT_NO_THROW(playSound(bare, kBlip));
+    EXPECT_THROW(playSound(bare, kDrone), std::logic_error);
+    EXPECT_EQ(lines("sound").size(), 3u);
     EXPECT_FALSE(audio.hasOutput());
 }
 
 TEST_F(AudioTest, AnOutputGetsTheVolumeAndTheLoopThatWereSetBeforeIt) {
     audio.setVolume(0);
-    audio.startLoop(sounds::CabinHum);
-    audio.startLoop(sounds::CabinHum);  // still one loop
-    EXPECT_TRUE(audio.looping(sounds::CabinHum));
+    audio.startLoop(kDrone);
+    audio.startLoop(kDrone);  // still one loop
+    EXPECT_TRUE(audio.looping(kDrone));
     audio.setOutput(std::make_unique<FakeOutput>(calls));
-    audio.play(sounds::ServeRight);
+    audio.play(kBlip);
     audio.setVolume(1);
-    audio.stopLoop(sounds::CabinHum);
-    audio.stopLoop(sounds::CabinHum);  // not looping any more: nothing to stop
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"volume 0.000000", "loop cabin-hum", "play serve-right",
-                                        "volume 1.000000", "stop cabin-hum"}));
-    audio.startLoop(sounds::CabinHum);
+    audio.stopLoop(kDrone);
+    audio.stopLoop(kDrone);  // not looping any more: nothing to stop
+    EXPECT_EQ(calls, (std::vector<std::string>{"volume 0.000000", "loop drone", "play blip",
+                                               "volume 1.000000", "stop drone"}));
+    audio.startLoop(kDrone);
     audio.setOutput(nullptr);  // the device goes: its loop is stopped first
-    EXPECT_EQ(calls.back(), "stop cabin-hum");
-    EXPECT_TRUE(audio.looping(sounds::CabinHum));
+    EXPECT_EQ(calls.back(), "stop drone");
+    EXPECT_TRUE(audio.looping(kDrone));
 }
 
 TEST_F(AudioTest, TheBackgroundLoopEndsWithItsScene) {
     e.registerScene("Cabin", [](Engine& en) {
         en.createObject("Cabin");
-        en.subsystem<Audio>()->startLoop(sounds::CabinHum);
+        en.subsystem<Audio>()->startLoop(kDrone);
     });
     e.registerScene("Menu", [](Engine& en) { en.createObject("Menu"); });
     audio.setOutput(std::make_unique<FakeOutput>(calls));
     e.startWith("Cabin");
     e.frame(1.0 / 60);
-    EXPECT_TRUE(audio.looping(sounds::CabinHum));
+    EXPECT_TRUE(audio.looping(kDrone));
     e.loadScene("Menu");
     e.frame(1.0 / 60);
-    EXPECT_FALSE(audio.looping(sounds::CabinHum));
-    EXPECT_EQ(calls.back(), "stop cabin-hum");
+    EXPECT_FALSE(audio.looping(kDrone));
+    EXPECT_EQ(calls.back(), "stop drone");
     e.loadScene("Cabin");  // its builder starts it again: that one stays
     e.frame(1.0 / 60);
-    EXPECT_TRUE(audio.looping(sounds::CabinHum));
-    EXPECT_EQ(calls.back(), "loop cabin-hum");
+    EXPECT_TRUE(audio.looping(kDrone));
+    EXPECT_EQ(calls.back(), "loop drone");
 }
 
 // Answers "applicationPause" like a level's controller would.

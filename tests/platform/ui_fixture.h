@@ -64,7 +64,11 @@ class UiTest : public ::testing::Test {
         canvas->add<Canvas>();
         input = e.subsystem<Input>();
         ui = e.subsystem<Ui>();
+        e.assets().sounds.add(std::string(kClick),
+                              SoundRecipe::chime({{0, 0.05, 1200, 1200, 0.5, 0}}));
+        ui->setClickSound(std::string(kClick));
     }
+    static constexpr std::string_view kClick = "click";
 
     // A fixed-size element centred at a point of the canvas (pixels from the bottom-left).
     SceneObject& element(const std::string& name, Vec2 centre, Vec2 size,

@@ -70,7 +70,7 @@ TEST_F(UiTest, ACoveredButtonIsNotPressed) {
     panel.get<Image>()->setEnabled(false);
     click(kMiddle);
     EXPECT_EQ(journal, (Strings{"Play: ping", "Play: ping"}));
-    EXPECT_EQ(e.subsystem<Audio>()->playCount(sounds::Button), 2u);
+    EXPECT_EQ(e.subsystem<Audio>()->playCount(kClick), 2u);
 }
 
 TEST_F(UiTest, AButtonThatIsNotInteractableNeitherClicksNorSwallows) {
@@ -129,7 +129,7 @@ TEST_F(UiTest, AClickIsAPressAndAReleaseOnTheSameButton) {
     e.frame(1.0 / 60);
     EXPECT_EQ(journal, (Strings{"A: ping"}));
     // Only the click makes the button's sound, not a press that came to nothing.
-    EXPECT_EQ(e.subsystem<Audio>()->playCount(sounds::Button), 1u);
+    EXPECT_EQ(e.subsystem<Audio>()->playCount(kClick), 1u);
 }
 
 TEST_F(UiTest, EachFingerPressesOnItsOwn) {

@@ -9,7 +9,6 @@
 #include "platform/install.h"
 #include "platform/render.h"
 #include "platform/sdl/draw_list.h"
-#include "platform/sdl/pictures.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -108,6 +107,7 @@ TEST_F(DrawListTest, ElementsBackToFrontByCanvasOrderThenSceneOrder) {
     SceneObject& panel = element(bottom, "Panel", {0.5f, 0.5f}, {0, 0}, {600, 300});
     panel.add<Image>(Color{1, 1, 1, 1});
     element(panel, "Title", {0.5f, 1}, {0, -40}, {400, 60}).add<Text>("Level 1");
+    e.assets().pictures.add("Juice", {0x1F9C3});
     element(panel, "Juice", {0.5f, 0.5f}, {0, 0}, {80, 80}).add<Image>(Color{}, "juice");
     element(panel, "Logo", {0, 0}, {50, 50}, {80, 80}).add<Image>(Color{}, "logo");
     e.frame(1.0 / 60);
@@ -116,8 +116,9 @@ TEST_F(DrawListTest, ElementsBackToFrontByCanvasOrderThenSceneOrder) {
     EXPECT_EQ(names(list.ui),
               (std::vector<std::string>{"Panel", "Title", "Juice", "Logo", "Overlay"}));
     ASSERT_NE(first(UiKind::Picture, "Juice"), nullptr);  // picture names ignore case
-    EXPECT_EQ(first(UiKind::Picture, "Juice")->picture, pictureIndex("Juice"));
-    EXPECT_NE(first(UiKind::Rect, "Logo"), nullptr);  // not a food picture: its colour only
+    ASSERT_NE(first(UiKind::Picture, "Juice")->picture, nullptr);
+    EXPECT_EQ(first(UiKind::Picture, "Juice")->picture->emoji, 0x1F9C3u);
+    EXPECT_NE(first(UiKind::Rect, "Logo"), nullptr);  // no such picture: its colour only
     const UiDraw* title = first(UiKind::Text, "Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, "Level 1");
@@ -233,19 +234,6 @@ TEST_F(DrawListTest, SlidersShowTheirFillAndADraggableOneItsKnob) {
     buildDrawList(e, 1280, 720, list);
     ASSERT_EQ(list.ui.size(), 3u);
     EXPECT_NEAR(list.ui[2].rect.x + list.ui[2].rect.w / 2, 440 + 100, 0.01);  // at the value
-}
-
-TEST(Pictures, NamesIgnoreCaseAndNothingElseIsAPicture) {
-    struct Case {
-        const char* name;
-        int index;
-    };
-    const Case cases[] = {{"Biscuits", 0}, {"chips", 1}, {"WINE", 2},      {"Icecream", 3},
-                          {"juice", 4},    {"Pizza", 5}, {"passenger", 6}, {"Bag", 7},
-                          {"", -1},        {"Juic", -1}, {"Juices", -1},   {"Ice cream", -1}};
-    for (const Case& c : cases) EXPECT_EQ(pictureIndex(c.name), c.index) << c.name;
-    for (int i = 0; i < kPictureCount; ++i) EXPECT_NE(pictureCodepoint(i), 0u);
-    EXPECT_EQ(pictureCodepoint(kPictureCount), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The fonts from their Debian packages: text and food pictures render, and a missing font is
+// The fonts from their Debian packages: text and the game's pictures render, and a missing font is
 // one clear line naming its package, never a crash.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "content/assets.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/sdl/fonts.h"
-#include "platform/sdl/pictures.h"
 
 namespace aisle::sdl {
 namespace {
@@ -29,7 +30,7 @@ TEST(Fonts, AMissingFontIsOneErrorLineNamingItsPackage) {
     EXPECT_NE(log.lines()[1].text.find("fonts-noto-color-emoji"), std::string::npos);
     Bitmap b;
     EXPECT_FALSE(fonts.renderText("Play", 30, 0, TextAlign::Center, b));
-    EXPECT_FALSE(fonts.renderPicture(0, b));
+    EXPECT_FALSE(fonts.renderEmoji(0x1F355, b));
 }
 
 TEST(Fonts, TextWrapsToItsBoxAndPicturesAreInColour) {
@@ -48,10 +49,14 @@ TEST(Fonts, TextWrapsToItsBoxAndPicturesAreInColour) {
     EXPECT_GT(wrapped.height, one.height);  // two lines or more
     EXPECT_GE(one.height, 28);
 
-    for (int i = 0; i < kPictureCount; ++i) {
-        SCOPED_TRACE(std::string(pictureName(i)));
+    // Every picture the game names is drawn from this font.
+    Assets game;
+    content::registerAssets(game);
+    ASSERT_FALSE(game.pictures.empty());
+    for (std::size_t i = 0; i < game.pictures.size(); ++i) {
+        SCOPED_TRACE(game.pictures.name(i));
         Bitmap p;
-        ASSERT_TRUE(fonts.renderPicture(i, p));
+        ASSERT_TRUE(fonts.renderEmoji(game.pictures[i].emoji, p));
         EXPECT_GT(p.width, 64);
         // Some opaque pixel that is not grey: the colour font, not a fallback outline.
         bool coloured = false;

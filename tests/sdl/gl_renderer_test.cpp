@@ -26,7 +26,8 @@ UiDraw ui(UiKind kind, std::string text = {}) {
     d.rect = {100, 100, 300, 80};
     d.text = std::move(text);
     d.fontPixels = 28;
-    d.picture = kind == UiKind::Picture ? 4 : -1;
+    static const PictureSource juice{0x1F9C3};
+    d.picture = kind == UiKind::Picture ? &juice : nullptr;
     return d;
 }
 

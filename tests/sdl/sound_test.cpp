@@ -1,11 +1,13 @@
-// The synthesised sounds: every name has one, none clips, each is about as long as its job,
-// and the cabin hum loops without a click.
+// The game's sounds as the mixer makes them from their recipes: each is audible, unclipped and
+// about as long as its job, the one-shots start and stop without a click, and the cabin hum
+// loops without one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio.h"
+#include "content/assets.h"
+#include "platform/assets.h"
 #include "platform/sdl/synth.h"
 
 namespace aisle::sdl {
@@ -13,18 +15,31 @@ namespace {
 
 constexpr int kRate = 44100;
 
-TEST(Synth, EverySoundIsAudibleUnclippedAndTheRightLength) {
+std::vector<float> gameSound(std::string_view name) {
+    Assets game;
+    content::registerAssets(game);
+    const auto at = game.sounds.find(name);
+    return at ? synthesize(game.sounds[*at], kRate) : std::vector<float>{};
+}
+
+TEST(Synth, EveryGameSoundIsAudibleUnclippedAndTheRightLength) {
     const struct {
         std::string_view name;
         double minSeconds, maxSeconds;
-    } cases[] = {{sounds::Button, 0.03, 0.15},      {sounds::Tick, 0.02, 0.1},
-                 {sounds::ServeRight, 0.3, 0.8},    {sounds::ServeWrong, 0.3, 0.8},
-                 {sounds::LevelComplete, 0.7, 1.5}, {sounds::GameOver, 0.9, 2.0},
-                 {sounds::CabinHum, 2.0, 8.0}};
-    ASSERT_EQ(std::size(cases), soundNames().size());
+        bool loops;
+    } cases[] = {{"button", 0.03, 0.15, false},       {"tick", 0.02, 0.1, false},
+                 {"serve-right", 0.3, 0.8, false},    {"serve-wrong", 0.3, 0.8, false},
+                 {"level-complete", 0.7, 1.5, false}, {"game-over", 0.9, 2.0, false},
+                 {"cabin-hum", 2.0, 8.0, true}};
+    Assets game;
+    content::registerAssets(game);
+    // A sound added to the game gets its row here.
+    ASSERT_EQ(std::size(cases), game.sounds.size());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        const std::vector<float> s = synthesize(c.name, kRate);
+        const auto at = game.sounds.find(c.name);
+        ASSERT_TRUE(at);
+        const std::vector<float> s = synthesize(game.sounds[*at], kRate);
         const double seconds = double(s.size()) / kRate;
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
@@ -33,16 +48,26 @@ TEST(Synth, EverySoundIsAudibleUnclippedAndTheRightLength) {
         EXPECT_GT(peak, 0.1f);
         EXPECT_LE(peak, 0.95f);  // headroom: several sounds may play at once
         // One-shots fade in and out, so they start and stop without a click.
-        if (c.name != sounds::CabinHum) {
+        if (!c.loops) {
             EXPECT_LT(std::abs(s.front()), 0.01f);
             EXPECT_LT(std::abs(s.back()), 0.01f);
         }
     }
-    EXPECT_TRUE(synthesize("no-such-sound", kRate).empty());
+    EXPECT_TRUE(synthesize(SoundRecipe{}, kRate).empty());
+}
+
+TEST(Synth, NotesLastUntilTheLastOneEndsAndLoudNotesAreClamped) {
+    // Two overlapping notes, each near full scale: their sum must not leave -1..1.
+    const SoundRecipe loud =
+        SoundRecipe::chime({{0, 0.2, 440, 440, 0.9, 0}, {0.1, 0.3, 660, 660, 0.9, 0}});
+    const std::vector<float> s = synthesize(loud, kRate);
+    EXPECT_EQ(s.size(),
+              static_cast<std::size_t>(0.1 * kRate) + static_cast<std::size_t>(0.3 * kRate));
+    for (float v : s) ASSERT_LE(std::abs(v), 1.f);
 }
 
 TEST(Synth, TheHumLoopsSeamlessly) {
-    const std::vector<float> s = synthesize(sounds::CabinHum, kRate);
+    const std::vector<float> s = gameSound("cabin-hum");
     ASSERT_GT(s.size(), 100u);
     // The jump across the seam is no bigger than the biggest step inside the loop.
     float biggest = 0;

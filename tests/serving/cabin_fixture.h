@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flow/count_down_timer.h"
+#include "flow/flow_sounds.h"
 #include "flow/flow_types.h"
 #include "flow/ingamelevel.h"
 #include "flow/keys.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "serving/check_order.h"
 #include "serving/level_roster.h"
+#include "serving/serving_assets.h"
 #include "serving/serving_types.h"
 #include "serving/take_order.h"
 
@@ -252,6 +254,8 @@ struct GamePlay {
 inline void installGame(Engine& e, GamePlay& game) {
     registerServingTypes(e);
     registerFlowTypes(e);
+    registerServingAssets(e.assets());
+    registerFlowSounds(e.assets());
     e.registerScene(std::string(scenes::GamePlay), [&game](Engine& en) { game.build(en); });
     for (std::string_view s : {scenes::GameComplete, scenes::GameOver, scenes::MainMenu})
         e.registerScene(std::string(s), [s](Engine& en) { en.createObject(std::string(s)); });

@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/trigger_area_2d.h"
 #include "serving/check_order.h"
+#include "serving/serving_assets.h"
 #include "serving/serving_types.h"
 
 namespace aisle {
@@ -26,6 +27,7 @@ class Panel : public ::testing::Test {
     Panel() {
         installSubsystems(e);
         registerServingTypes(e);
+        registerServingAssets(e.assets());
         canvas = &e.createObject("Canvas");
         canvas->add<Canvas>();
         dragging = &canvas->addAs<Dragging>("Dragging");

@@ -2,7 +2,11 @@
 // order controller takes every order, the item checks serve them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "cabin_fixture.h"
+#include "serving/level_expectations.h"
 
 namespace aisle {
 namespace {
@@ -11,7 +15,7 @@ using test::Cabin;
 using test::runFor;
 using test::shown;
 
-class LevelPlay : public ::testing::TestWithParam<int> {
+class LevelPlay : public ::testing::TestWithParam<test::LevelCase> {
   protected:
     void SetUp() override {
         test::installGame(e, game);
@@ -31,11 +35,13 @@ class LevelPlay : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(LevelPlay, EveryOrderTakenAndServedWinsTheLevel) {
-    const int level = GetParam();
+    const test::LevelCase& want = GetParam();
+    const int level = want.level;
+    const int n = static_cast<int>(std::string_view(want.banners).size());
     e.writeSetting(keys::Score, 42);  // left over from another level
     const Cabin& cab = start(level);
     const serving::LevelEntry& r = cab.roster;
-    const int n = r.orderCount();
+    ASSERT_EQ(r.orderCount(), n);
     ASSERT_TRUE(shown(cab.root));
     ASSERT_TRUE(shown(cab.field("Instruction1")));
     for (const Cabin& other : game.cabins)
@@ -45,23 +51,23 @@ TEST_P(LevelPlay, EveryOrderTakenAndServedWinsTheLevel) {
 
     for (int k = 1; k <= n; ++k) {
         SCOPED_TRACE("order " + std::to_string(k));
+        const auto at = static_cast<std::size_t>(k - 1);
         const serving::OrderEntry& o = r.order(k);
-        ASSERT_TRUE(shown(cab.passengers[k - 1]));
+        ASSERT_TRUE(shown(cab.passengers[at]));
         ASSERT_TRUE(shown(cab.pointerOf(k)));
-        test::touch(cab, cab.passengers[k - 1]);
+        test::touch(cab, cab.passengers[at]);
         EXPECT_EQ(cab.demandText(), o.demandText);
         EXPECT_TRUE(shown(cab.picture(k)));
         EXPECT_TRUE(shown(cab.field("BackGround")));
         EXPECT_FALSE(shown(cab.pointerOf(k)));
         EXPECT_FALSE(shown(cab.buttons[0]));
         EXPECT_FALSE(cab.buttons[1]->get<Image>()->enabled());
-        EXPECT_FALSE(cab.passengers[k - 1]->get<Collider>()->enabled());
+        EXPECT_FALSE(cab.passengers[at]->get<Collider>()->enabled());
 
         runFor(e, serving::kReplyDelay + 0.05);
-        if (o.replies) {
-            EXPECT_EQ(cab.demandText(), serving::kReplyText);
-            runFor(e, serving::kOrderDelay);
-        }
+        const bool replies = want.replies[at] == 'r';
+        EXPECT_EQ(cab.demandText(), replies ? serving::kReplyText : "");
+        if (replies) runFor(e, serving::kOrderDelay);
         // The order is placed.
         EXPECT_EQ(cab.demandText(), "");
         EXPECT_FALSE(shown(cab.field("BackGround")));
@@ -69,14 +75,13 @@ TEST_P(LevelPlay, EveryOrderTakenAndServedWinsTheLevel) {
         EXPECT_TRUE(shown(cab.buttons[0]));
         EXPECT_TRUE(cab.buttons[2]->get<Image>()->enabled());
         EXPECT_TRUE(shown(cab.field("Timer")));
-        EXPECT_EQ(shown(cab.field("Instructions2")), o.last || (level >= 8 && k >= 4));
-        EXPECT_EQ(shown(cab.field("PickFoodCheckpoint")), o.last);
-        // Each step but the last shows a prompt: the first one twice, then one further per step
-        // (the fifth step's `TakeMoreOrders4` included).
+        EXPECT_EQ(shown(cab.field("Instructions2")), want.instructions2[at] == 'I');
+        EXPECT_EQ(shown(cab.field("PickFoodCheckpoint")), k == n);
+        const int prompts = want.prompts[at] - '0';
         for (int p = 0; p < r.promptCount; ++p) {
             const std::string name =
                 p == 0 ? "TakeMoreOrders" : "TakeMoreOrders" + std::to_string(p + 1);
-            EXPECT_EQ(shown(cab.field(name)), p <= std::max(0, std::min(k, n - 1) - 2)) << name;
+            EXPECT_EQ(shown(cab.field(name)), p < prompts) << name;
         }
     }
 
@@ -91,18 +96,23 @@ TEST_P(LevelPlay, EveryOrderTakenAndServedWinsTheLevel) {
 
     for (int k = 1; k <= n; ++k) {
         SCOPED_TRACE("serving " + std::to_string(k));
+        const auto at = static_cast<std::size_t>(k - 1);
         ASSERT_TRUE(shown(cab.servingPoint(k)));
         test::touch(cab, cab.servingPoint(k));
         EXPECT_TRUE(shown(cab.panel(k)));
         EXPECT_FALSE(shown(cab.player));
         EXPECT_FALSE(shown(cab.plane));
-        const bool hides = level >= 4 || (level == 3 && k == 1);
-        EXPECT_EQ(cab.servingPoint(k)->activeSelf(), !hides);
+        EXPECT_EQ(cab.servingPoint(k)->activeSelf(), want.hides[at] != 'h');
         if (k < n) {
             EXPECT_TRUE(shown(cab.servingPoint(k + 1)));
         }
 
         test::drop(cab, k, cab.rightItem(k));
+        const Ref<CheckOrder>& check = cab.checks[at];
+        EXPECT_EQ(shown(check->CorrectItem), want.banners[at] == 'C');
+        EXPECT_EQ(shown(check->ServeotherOrders), want.banners[at] == 'S');
+        EXPECT_FALSE(shown(check->WrongItem));
+        EXPECT_EQ(cab.scoreText(), std::string(1, want.scores[at]));
         EXPECT_EQ(e.readSetting(keys::Score), k);
         runFor(e, serving::kCheckDelay + 0.05);
         if (k < n) {
@@ -116,12 +126,12 @@ TEST_P(LevelPlay, EveryOrderTakenAndServedWinsTheLevel) {
     EXPECT_EQ(e.readSetting(keys::Score), n);
     // Only the first level's win is reported (event 2 would be a pause).
     EXPECT_EQ(*events,
-              level == 1 ? std::vector<std::string>{"event3"} : std::vector<std::string>{});
+              want.reportsWin ? std::vector<std::string>{"event3"} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLevels, LevelPlay, ::testing::Range(1, levels::kCount + 1),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                             return "Level" + std::to_string(p.param);
+INSTANTIATE_TEST_SUITE_P(AllLevels, LevelPlay, ::testing::ValuesIn(test::kLevels),
+                         [](const ::testing::TestParamInfo<test::LevelCase>& p) {
+                             return "Level" + std::to_string(p.param.level);
                          });
 
 // The focused cases that need the whole scene.

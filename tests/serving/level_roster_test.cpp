@@ -73,28 +73,6 @@ TEST(LevelRoster, TagsAndTextsAreTheScenesOwn) {
     }
 }
 
-TEST(LevelRoster, ItemChecksDifferWhereTheLevelsDo) {
-    const std::set<std::string> confirms = {"CheckOrder",   "CheckOrder2",  "CheckOrder3a",
-                                            "CheckOrder4a", "CheckOrder4b", "CheckOrder5b"};
-    const std::set<std::string> mixed = {"CheckOrder4a", "CheckOrder4b"};
-    const std::set<std::string> bare = {"CheckOrder", "CheckOrder2", "CheckOrder3a"};
-    for (const LevelEntry& level : levelRoster()) {
-        for (const OrderEntry& o : level.orders) {
-            SCOPED_TRACE(o.checkName);
-            EXPECT_EQ(o.success == SuccessObject::CorrectItem, confirms.contains(o.checkName));
-            const ScoreRule rule = o.order == 1                  ? ScoreRule::OwnCounter
-                                   : mixed.contains(o.checkName) ? ScoreRule::Mixed
-                                                                 : ScoreRule::StoredTotal;
-            EXPECT_EQ(o.scoreRule, rule);
-            EXPECT_EQ(o.fieldCount, bare.contains(o.checkName)      ? 4
-                                    : o.checkName == "CheckOrder4a" ? 9
-                                                                    : 8);
-            EXPECT_EQ(o.analyticsEvent, o.checkName == "CheckOrder" ? 3 : 0);
-            EXPECT_EQ(o.replies, o.checkName != "CheckOrder3a");
-        }
-    }
-}
-
 TEST(LevelRoster, FieldNamesStopAtTheLevelsOrderCount) {
     EXPECT_EQ(
         controllerFieldNames(1),

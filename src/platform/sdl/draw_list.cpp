@@ -1,10 +1,10 @@
 #include "platform/sdl/draw_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/sdl/figure_draw.h"
-#include "platform/sdl/pictures.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -100,6 +100,7 @@ PixelRect inset(PixelRect r, float by) {
 
 struct UiGather {
     DrawList& out;
+    const Registry<PictureSource>& pictures;
     float sx, sy;  // UI screen pixels to drawable pixels (1 unless a resize is pending)
 
     PixelRect toPixels(const Rect& r) const {
@@ -139,11 +140,12 @@ struct UiGather {
             }
         }
         if (it.image && (!button || !it.image->picture.empty())) {
-            const int picture = pictureIndex(it.image->picture);
+            const auto picture =
+                it.image->picture.empty() ? std::nullopt : pictures.find(it.image->picture);
             const Color c = tint(it.image->color, state);
-            if (picture >= 0) {
+            if (picture) {
                 push(UiKind::Picture, rect, c, o);
-                out.ui.back().picture = picture;
+                out.ui.back().picture = &pictures[*picture];
             } else {
                 const float radius = it.image->round ? std::min(rect.w, rect.h) * 0.5f : 0.f;
                 push(UiKind::Rect, rect, c, o, radius);
@@ -191,7 +193,8 @@ void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
     for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
     if (const Ui* ui = engine.subsystem<Ui>()) {
         const Screen screen = ui->screen();
-        UiGather u{out, screen.width > 0 ? float(width) / float(screen.width) : 1.f,
+        UiGather u{out, engine.assets().pictures,
+                   screen.width > 0 ? float(width) / float(screen.width) : 1.f,
                    screen.height > 0 ? float(height) / float(screen.height) : 1.f};
         for (const UiDrawItem& it : ui->drawList()) u.item(it);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/render.h"
@@ -66,8 +67,8 @@ struct UiDraw {
     std::string text;      // Text
     float fontPixels = 0;  // Text: the glyph height in pixels
     TextAlign align = TextAlign::Center;
-    int picture = -1;  // Picture: see pictures.h
-    PixelRect clip{};  // w == 0: no clipping
+    const PictureSource* picture = nullptr;  // Picture: where it comes from (the engine's assets)
+    PixelRect clip{};                        // w == 0: no clipping
     ObjectRef object;
 };
 

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/sdl/pictures.h"
-
 namespace aisle::sdl {
 
 namespace {
@@ -95,10 +93,10 @@ bool Fonts::renderText(std::string_view text, int pixels, int wrapWidth, TextAli
                     out);
 }
 
-bool Fonts::renderPicture(int index, Bitmap& out) {
-    const std::uint32_t cp = pictureCodepoint(index);
-    if (!emoji_ || cp == 0) return false;
-    return toBitmap(TTF_RenderGlyph32_Blended(emoji_, cp, SDL_Color{255, 255, 255, 255}), out);
+bool Fonts::renderEmoji(std::uint32_t codepoint, Bitmap& out) {
+    if (!emoji_ || codepoint == 0) return false;
+    return toBitmap(TTF_RenderGlyph32_Blended(emoji_, codepoint, SDL_Color{255, 255, 255, 255}),
+                    out);
 }
 
 }  // namespace aisle::sdl

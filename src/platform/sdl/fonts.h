@@ -1,6 +1,7 @@
 #pragma once
 // The two fonts the UI draws with, from Debian packages: DejaVu Sans for text and Noto Color
-// Emoji for the food pictures. Rasterises to plain RGBA pixels; the GL side makes textures.
+// Emoji for the pictures drawn from emoji. Rasterises to plain RGBA pixels; the GL side makes
+// textures.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,8 +43,8 @@ class Fonts {
     // White text (tint it when drawing) `pixels` high. Wider than `wrapWidth` (when > 0) it is
     // wrapped into lines aligned as asked.
     bool renderText(std::string_view text, int pixels, int wrapWidth, TextAlign align, Bitmap& out);
-    // The emoji of a food picture (pictures.h) at the font's own size.
-    bool renderPicture(int index, Bitmap& out);
+    // One emoji (a picture's code point) at the font's own size.
+    bool renderEmoji(std::uint32_t codepoint, Bitmap& out);
 
   private:
     TTF_Font* textAt(int pixels);

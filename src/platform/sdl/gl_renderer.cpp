@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "platform/sdl/matrix.h"
-#include "platform/sdl/pictures.h"
 #include "platform/sdl/shape_mesh.h"
 
 namespace aisle::sdl {
@@ -212,13 +211,11 @@ void GlRenderer::setUp(GlFlavour flavour) {
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    pictures_.resize(kPictureCount);
-    pictureTried_.assign(kPictureCount, false);
 }
 
 GlRenderer::~GlRenderer() {
     for (auto& [key, t] : textCache_) gl_.DeleteTextures(1, &t.id);
-    for (auto& t : pictures_)
+    for (auto& [source, t] : pictures_)
         if (t.id) gl_.DeleteTextures(1, &t.id);
     gl_.DeleteTextures(1, &white_);
     for (auto& m : meshes_) {
@@ -436,7 +433,7 @@ void GlRenderer::drawUi(const DrawList& list) {
             t = textTexture(d);
             if (!t) continue;
         } else if (d.kind == UiKind::Picture) {
-            t = pictureTexture(d.picture);
+            t = d.picture ? pictureTexture(*d.picture) : nullptr;
         }
         runFor(t ? t->id : white_, d.clip);
         if (d.kind == UiKind::Rect || !t) {
@@ -541,15 +538,15 @@ const GlRenderer::Texture* GlRenderer::textTexture(const UiDraw& d) {
     return &it->second;
 }
 
-const GlRenderer::Texture* GlRenderer::pictureTexture(int index) {
-    if (index < 0 || index >= kPictureCount) return nullptr;
-    const auto i = static_cast<std::size_t>(index);
-    if (!pictureTried_[i]) {
-        pictureTried_[i] = true;
+const GlRenderer::Texture* GlRenderer::pictureTexture(const PictureSource& source) {
+    auto it = pictures_.find(source);
+    if (it == pictures_.end()) {
         Bitmap b;
-        if (fonts_.renderPicture(index, b)) pictures_[i] = upload(b, true);
+        Texture t;
+        if (fonts_.renderEmoji(source.emoji, b)) t = upload(b, true);
+        it = pictures_.emplace(source, t).first;
     }
-    return pictures_[i].id ? &pictures_[i] : nullptr;
+    return it->second.id ? &it->second : nullptr;
 }
 
 void GlRenderer::evictTextures() {

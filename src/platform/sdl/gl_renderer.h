@@ -2,6 +2,7 @@
 // Submits a DrawList to OpenGL 3.3 core: the shapes instanced per kind and lit, then the UI as
 // textured quads in pixels. Needs a current context; one renderer per context.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,7 +72,7 @@ class GlRenderer {
     void quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c, float radius,
               float ring = 0);
     const Texture* textTexture(const UiDraw& d);
-    const Texture* pictureTexture(int index);
+    const Texture* pictureTexture(const PictureSource& source);
     Texture upload(const Bitmap& b, bool mipmaps);
     void evictTextures();
 
@@ -107,8 +108,7 @@ class GlRenderer {
     std::vector<UiRun> uiRuns_;
     GLuint white_ = 0;
     std::unordered_map<std::string, Texture> textCache_;
-    std::vector<Texture> pictures_;
-    std::vector<bool> pictureTried_;
+    std::map<PictureSource, Texture> pictures_;  // id 0: tried, and it cannot be drawn
     std::uint64_t frame_ = 0;
     SubmitStats stats_;
 };

@@ -20,8 +20,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 16;
 constexpr int kLoopChannel = 0;  // reserved, so one-shots never cut the hum
-// Background sound sits well under the effects.
-constexpr float kLoopGain = 0.35f;
 
 class MixerAudio final : public AudioOutput {
   public:
@@ -33,17 +31,18 @@ class MixerAudio final : public AudioOutput {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool make(std::string& why) {
+    bool make(const Registry<SoundRecipe>& sounds, std::string& why) {
         int rate = 0, channels = 0;
         Uint16 format = 0;
         if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
             why = Mix_GetError();
             return false;
         }
-        for (std::string_view name : soundNames()) {
-            std::vector<float> mono = synthesize(name, kRate);
-            if (name == sounds::CabinHum)
-                for (float& s : mono) s *= kLoopGain;
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            const SoundRecipe& recipe = sounds[i];
+            std::vector<float> mono = synthesize(recipe, kRate);
+            if (recipe.gain != 1)
+                for (float& s : mono) s *= recipe.gain;
             // SDL converts our float mono into whatever the device took.
             SDL_AudioCVT cvt;
             if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, kRate, format,
@@ -71,7 +70,7 @@ class MixerAudio final : public AudioOutput {
                 why = Mix_GetError();
                 return false;
             }
-            chunks_.emplace(std::string(name), std::move(s));
+            chunks_.emplace(sounds.name(i), std::move(s));
         }
         Mix_AllocateChannels(kChannels);
         Mix_ReserveChannels(kLoopChannel + 1);
@@ -129,7 +128,7 @@ class QuietStderr {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openMixerAudio(std::string& why) {
+std::unique_ptr<AudioOutput> openMixerAudio(const Registry<SoundRecipe>& sounds, std::string& why) {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
@@ -141,7 +140,7 @@ std::unique_ptr<AudioOutput> openMixerAudio(std::string& why) {
         return nullptr;
     }
     auto out = std::make_unique<MixerAudio>();
-    if (!out->make(why)) return nullptr;  // its destructor closes the device again
+    if (!out->make(sounds, why)) return nullptr;  // its destructor closes the device again
     return out;
 }
 

@@ -4,22 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/assets.h"
 
 namespace aisle::sdl {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-struct Note {
-    double start;    // seconds
-    double length;   // seconds
-    double freq;     // Hz at the start
-    double freqEnd;  // Hz at the end (a slide when different)
-    double gain;
-    double harmonics;  // 0: pure sine, 1: a rounder, brighter tone
-};
 
 // A soft attack and an exponential fall keep every note free of clicks.
 double envelope(double t, double length) {
@@ -47,24 +38,17 @@ void render(std::vector<float>& out, int rate, const Note& n) {
     }
 }
 
-std::vector<float> notes(int rate, std::initializer_list<Note> list) {
-    std::vector<float> out;
-    for (const Note& n : list) render(out, rate, n);
-    return out;
-}
-
-// Cabin air: low engine tones plus softly filtered noise. The tones are whole cycles of the
-// loop and the noise is cross-faded into its own start, so the seam is inaudible.
-std::vector<float> cabinHum(int rate) {
-    const double seconds = 4.0;
-    const auto count = static_cast<std::size_t>(seconds * rate);
+// The tones over two one-pole low-passes of white noise (a soft rumble); the noise that
+// follows the loop's end is cross-faded into its start, so the seam is inaudible.
+std::vector<float> hum(int rate, const Hum& h) {
+    const auto count = static_cast<std::size_t>(h.seconds * rate);
     std::vector<float> raw(count + count / 4);
     std::uint32_t seed = 0x9e3779b9u;
     double lp1 = 0, lp2 = 0;
     for (float& s : raw) {
         seed = seed * 1664525u + 1013904223u;
         const double white = static_cast<double>(seed >> 8) / double(1u << 24) * 2 - 1;
-        lp1 += 0.02 * (white - lp1);  // two one-pole low-passes: a soft rumble
+        lp1 += 0.02 * (white - lp1);
         lp2 += 0.02 * (lp1 - lp2);
         s = static_cast<float>(lp2 * 2.5);
     }
@@ -77,41 +61,22 @@ std::vector<float> cabinHum(int rate) {
             noise = raw[i] * w + raw[count + i] * (1 - w);
         }
         const double t = static_cast<double>(i) / rate;
-        const double tones =
-            0.5 * std::sin(2 * kPi * 55 * t) + 0.3 * std::sin(2 * kPi * 110 * t) +
-            0.12 * std::sin(2 * kPi * 165.25 * t) * (0.6 + 0.4 * std::sin(2 * kPi * 0.25 * t));
-        out[i] = static_cast<float>(0.16 * tones + 0.5 * noise);
+        double tones = 0;
+        for (const Hum::Tone& tone : h.tones)
+            tones +=
+                tone.gain * std::sin(2 * kPi * tone.freq * t) *
+                (1 - tone.swellDepth + tone.swellDepth * std::sin(2 * kPi * tone.swellRate * t));
+        out[i] = static_cast<float>(h.tonesGain * tones + h.rumbleGain * noise);
     }
     return out;
 }
 
 }  // namespace
 
-std::vector<float> synthesize(std::string_view name, int rate) {
+std::vector<float> synthesize(const SoundRecipe& recipe, int rate) {
     std::vector<float> out;
-    if (name == sounds::Button) {
-        out = notes(rate, {{0, 0.07, 1320, 1180, 0.5, 0.2}});
-    } else if (name == sounds::ServeRight) {
-        out = notes(rate, {{0, 0.16, 1046.5, 1046.5, 0.45, 0.6},  // C6, E6, G6: a bright "yes"
-                           {0.09, 0.16, 1318.5, 1318.5, 0.45, 0.6},
-                           {0.18, 0.3, 1568.0, 1568.0, 0.45, 0.6}});
-    } else if (name == sounds::ServeWrong) {
-        out = notes(rate, {{0, 0.22, 233, 207, 0.5, 1.0}, {0.2, 0.35, 196, 155, 0.5, 1.0}});
-    } else if (name == sounds::Tick) {
-        out = notes(rate, {{0, 0.045, 1800, 1500, 0.45, 0.0}, {0, 0.03, 900, 900, 0.25, 1.0}});
-    } else if (name == sounds::LevelComplete) {
-        out = notes(rate, {{0, 0.2, 523.25, 523.25, 0.4, 0.6},
-                           {0.14, 0.2, 659.25, 659.25, 0.4, 0.6},
-                           {0.28, 0.2, 783.99, 783.99, 0.4, 0.6},
-                           {0.42, 0.6, 1046.5, 1046.5, 0.45, 0.6},
-                           {0.42, 0.6, 783.99, 783.99, 0.2, 0.3}});
-    } else if (name == sounds::GameOver) {
-        out = notes(rate, {{0, 0.35, 392.0, 392.0, 0.4, 0.8},
-                           {0.3, 0.35, 311.13, 311.13, 0.4, 0.8},
-                           {0.6, 0.8, 261.63, 246.94, 0.45, 0.8}});
-    } else if (name == sounds::CabinHum) {
-        out = cabinHum(rate);
-    }
+    if (recipe.hum) out = hum(rate, *recipe.hum);
+    for (const Note& n : recipe.notes) render(out, rate, n);
     for (float& s : out) s = std::clamp(s, -1.f, 1.f);
     return out;
 }

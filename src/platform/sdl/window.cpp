@@ -120,7 +120,7 @@ int runWindow(Engine& engine, const WindowOptions& o, std::ostream& err, LoopSta
         audioOpened = true;
         const auto t = Clock::now();
         std::string audioWhy;
-        if (auto out = openMixerAudio(audioWhy)) {
+        if (auto out = openMixerAudio(engine.assets().sounds, audioWhy)) {
             audio->setOutput(std::move(out));
         } else {
             engine.log().warning("no audio device (" + audioWhy + "): the game runs silent");

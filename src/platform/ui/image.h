@@ -1,5 +1,5 @@
 #pragma once
-// An image on the canvas: a colour and an optional picture name (the food pictures among them).
+// An image on the canvas: a colour and an optional picture name (one of the engine's pictures).
 // Switching the component off hides the picture and stops it catching presses, but keeps its
 // object.
 #include <string>

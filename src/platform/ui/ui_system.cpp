@@ -233,6 +233,11 @@ void Ui::pointerMove(const PointerEvent& e) {
     if (Button* b = it->second.button.get()) b->held_ = hitTest(e.position).button == b;
 }
 
+void Ui::setClickSound(std::string name) {
+    if (!name.empty()) engine_.assets().sounds.require(name, "sound");
+    clickSound_ = std::move(name);
+}
+
 void Ui::pointerUp(const PointerEvent& e) {
     auto it = presses_.find(e.id);
     if (it == presses_.end()) return;
@@ -244,7 +249,7 @@ void Ui::pointerUp(const PointerEvent& e) {
         if (p.clickable && b->interactable && b->isActiveAndEnabled() &&
             hitTest(e.position).button == b) {
             engine_.trace().event("press", {{"path", b->object().path()}});
-            playSound(engine_, sounds::Button);
+            if (!clickSound_.empty()) playSound(engine_, clickSound_);
             b->onClick.invoke();
         }
     }

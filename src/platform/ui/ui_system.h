@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -69,6 +70,10 @@ class Ui : public Subsystem {
     void addBody(Component& body);
 
     void afterUpdate() override { checkTriggers(); }
+
+    // The sound a button click plays (one of the engine's sounds, checked here); empty: none.
+    void setClickSound(std::string name);
+    const std::string& clickSound() const { return clickSound_; }
     void sceneLoaded(std::string_view) override;
 
   private:
@@ -87,6 +92,7 @@ class Ui : public Subsystem {
 
     Engine& engine_;
     ReportChannel<Trigger2DReports> triggers_;
+    std::string clickSound_;
     Screen screen_;
     std::map<int, Press> presses_;  // by pointer id
     std::vector<Ref<Component>> areas_, bodies_;

@@ -11,8 +11,8 @@
 
 #include "app/scenario.h"
 #include "platform/engine.h"
+#include "platform/runtime_probe.h"
 #include "platform/ui/text.h"
-#include "runtime_probe.h"
 
 namespace aisle {
 namespace {

@@ -1,0 +1,28 @@
+#include "content/assets.h"
+
+#include <string>
+
+#include "flow/flow_sounds.h"
+#include "platform/assets.h"
+#include "platform/engine.h"
+#include "platform/ui/ui_system.h"
+#include "serving/serving_assets.h"
+
+namespace aisle::content {
+
+void registerAssets(Assets& assets) {
+    registerFlowSounds(assets);
+    registerServingAssets(assets);
+    // A short, high blip that slides down a little.
+    assets.sounds.add(std::string(sounds::Button),
+                      SoundRecipe::chime({{0, 0.07, 1320, 1180, 0.5, 0.2}}));
+    assets.pictures.add("Passenger", {0x1F9D1});  // person
+    assets.pictures.add("Bag", {0x1F6CD});        // shopping bags
+}
+
+void registerAssets(Engine& engine) {
+    registerAssets(engine.assets());
+    if (Ui* ui = engine.subsystem<Ui>()) ui->setClickSound(std::string(sounds::Button));
+}
+
+}  // namespace aisle::content
