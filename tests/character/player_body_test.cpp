@@ -380,7 +380,7 @@ TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
 TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     buildCabin();
     SceneObject& cam = e.createObject("Main Camera");
-    cam.add<FollowCamera>();
+    FollowCamera& follow = cam.add<FollowCamera>();
     input.setStick({1, 0});  // turn to face the right wall; the camera swings to the left one
     run(0.15);
     input.setStick({});
@@ -388,6 +388,8 @@ TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     EXPECT_GT(player.forward().x, 0.99f);
     EXPECT_GT(cam.position().x, -1.8f);  // inside the cabin, in front of the left wall
     EXPECT_LT(cam.position().x, player.position().x);
+    // At its full height, not slid down towards the seats along the line to the player.
+    EXPECT_NEAR(cam.position().y, player.position().y + follow.height, 0.01f);
 }
 
 }  // namespace
