@@ -51,8 +51,8 @@ void GoalArrow::lateUpdate() {
     const Vec3 p = camera->worldToScreen(goal->position() + aimAbove, screen);
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     const float m = std::min({edgeMargin, w / 2, h / 2});
-    const bool inView = p.z > camera->nearPlane && p.x >= m && p.x <= w - m && p.y >= m &&
-                        p.y <= h - m;
+    const bool inView =
+        p.z > camera->nearPlane && p.x >= m && p.x <= w - m && p.y >= m && p.y <= h - m;
     if (inView) return show(false);
 
     // From the screen's centre towards the goal (away from it when the goal is behind the

@@ -19,10 +19,10 @@ class GoalArrow : public Component {
     static constexpr unsigned kPhases = kLateUpdate;
 
     std::vector<ObjectRef> goals;
-    Vec3 aimAbove{0, 1, 0};   // the point looked for, above the goal's origin (m)
-    float edgeMargin = 70;    // screen pixels between the arrow's centre and the edge
-    ObjectRef arrow;          // the UI element moved along the edge, shown and hidden
-    Ref<Text> glyph;          // the label showing the arrow
+    Vec3 aimAbove{0, 1, 0};  // the point looked for, above the goal's origin (m)
+    float edgeMargin = 70;   // screen pixels between the arrow's centre and the edge
+    ObjectRef arrow;         // the UI element moved along the edge, shown and hidden
+    Ref<Text> glyph;         // the label showing the arrow
 
     // The arrow for a direction on the screen (x right, y up): one of ← ↖ ↑ ↗ → ↘ ↓ ↙.
     static std::string arrowFor(Vec2 direction);

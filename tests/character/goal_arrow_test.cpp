@@ -15,7 +15,7 @@ constexpr double kFrame = 1.0 / 60;
 
 TEST(GoalArrowGlyph, EightDirectionsOnTheScreen) {
     const std::pair<Vec2, const char*> cases[] = {
-        {{1, 0}, "→"},  {{1, 1}, "↗"},   {{0, 1}, "↑"},  {{-1, 1}, "↖"},   {{-1, 0}, "←"},
+        {{1, 0}, "→"},   {{1, 1}, "↗"},  {{0, 1}, "↑"},  {{-1, 1}, "↖"},   {{-1, 0}, "←"},
         {{-1, -1}, "↙"}, {{0, -1}, "↓"}, {{1, -1}, "↘"}, {{1, 0.3f}, "→"}, {{-0.2f, -1}, "↓"},
     };
     for (auto [d, want] : cases) EXPECT_EQ(GoalArrow::arrowFor(d), want) << d.x << ", " << d.y;
@@ -79,8 +79,12 @@ TEST_F(Arrow, PointsFromTheEdgeTowardsTheFirstShownGoal) {
         ASSERT_TRUE(shown()) << c.what;
         EXPECT_EQ(glyph->text(), c.glyph) << c.what;
         const Vec3 p = arrowObject->position();
-        if (c.x >= 0) EXPECT_NEAR(p.x, c.x, 1) << c.what;
-        if (c.y >= 0) EXPECT_NEAR(p.y, c.y, 1) << c.what;
+        if (c.x >= 0) {
+            EXPECT_NEAR(p.x, c.x, 1) << c.what;
+        }
+        if (c.y >= 0) {
+            EXPECT_NEAR(p.y, c.y, 1) << c.what;
+        }
     }
     // The first goal goes (its passenger ordered): the second one, in view, hides the arrow.
     first->setActive(false);
