@@ -13,6 +13,8 @@
 #include "platform/anim/animation_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -112,13 +114,34 @@ Condition onAudio(Check check) {
     };
 }
 
+// Which way an object walks as the camera sees it: its body's velocity along the floor, taken
+// in the first active camera's flattened right and forward.
+std::string screenDirection(Engine& e, const SceneObject& o) {
+    const Rigidbody* body = o.get<Rigidbody>();
+    const Vec3 v = body ? body->velocity() : Vec3{};
+    const Vec3 flat{v.x, 0, v.z};
+    if (flat.length() < 0.1f) return "still";
+    const SceneObject* cam = nullptr;
+    e.forEachObject([&](SceneObject& c) {
+        if (!cam && c.activeInHierarchy())
+            if (const Camera* k = c.get<Camera>(); k && k->enabled()) cam = &c;
+    });
+    if (!cam) return "with no camera to see it";
+    Vec3 forward = cam->forward();
+    forward = Vec3{forward.x, 0, forward.z}.normalized();
+    const Vec3 right{forward.z, 0, -forward.x};
+    const float across = flat.dot(right), along = flat.dot(forward);
+    if (std::fabs(across) >= std::fabs(along)) return across < 0 ? "left" : "right";
+    return along < 0 ? "back" : "ahead";
+}
+
 }  // namespace
 
 Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::string& describe) {
     if (from >= to)
         throw ScenarioError(
             "missing condition (scene, active, text, setting, log, slider, volume, sound, loop, "
-            "ad)");
+            "ad, moving)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -243,6 +266,26 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             seen = audio.loop().empty() ? "no sound looping" : audio.loop() + " looping";
             return audio.loop() == (want == "none" ? std::string() : want);
         });
+    }
+    if (kind == "moving") {
+        need(w, from, to, 3, "moving PATH left|right|ahead|back|still");
+        std::string path = w[from + 1];
+        std::string want = w[from + 2];
+        if (want != "left" && want != "right" && want != "ahead" && want != "back" &&
+            want != "still")
+            throw ScenarioError("usage: moving PATH left|right|ahead|back|still (not \"" + want +
+                                "\")");
+        describe = path + " moving " + want + " on the screen";
+        return [path, want](Engine& e, std::string& seen) {
+            SceneObject* o = resolveSelector(e, path, false);
+            if (!o) {
+                seen = "no object " + path;
+                return false;
+            }
+            const std::string way = screenDirection(e, *o);
+            seen = path + " moving " + way;
+            return way == want;
+        };
     }
     if (kind == "ad") {
         need(w, from, to, 2, "ad PLACEMENT|none");

@@ -26,7 +26,8 @@ constexpr float kOnRow = 0.1f;
 // The stick eases off over the last stretch so the walk does not overshoot a row.
 constexpr float kEaseDistance = 0.5f;
 constexpr float kSlowest = 0.15f;
-constexpr float kProgress = 0.01f;  // m: closer by less than this is no progress
+constexpr float kProgress = 0.01f;   // m: closer by less than this is no progress
+constexpr float kOffCourse = 0.05f;  // how far the walked direction may miss the wanted one
 
 std::string describe(Vec3 p) {
     // Rounded first, so a hair below zero does not print as "-0.00".
@@ -126,7 +127,13 @@ class WalkToStep final : public Step {
                                 std::to_string(static_cast<int>(std::ceil(timeout_))) + " s",
                             "the player stuck at " + describe(at) + ", " + stuck));
         }
-        input->setStick(p->axisToward(heading(*p, at, goal)));
+        const Vec3 want = heading(*p, at, goal);
+        Vec2 axis = p->axisToward(want);
+        // A stick held since an earlier leg keeps the camera view it was pushed in; when that
+        // view would send the player elsewhere, let go for a step, as a thumb lifted and put
+        // back, so the next push is taken in the camera's view of now.
+        if ((p->moveDirection(axis) - Vec3{want.x, 0, want.z}).length() > kOffCourse) axis = {};
+        input->setStick(axis);
         return StepOutcome::running();
     }
 

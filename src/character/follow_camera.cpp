@@ -16,6 +16,7 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = 180 / kPi;
 constexpr float kObstacleMargin = 0.05f;
+constexpr int kObstacleTries = 3;
 
 float wrapAngle(float a) {
     while (a > kPi) a -= 2 * kPi;
@@ -66,20 +67,28 @@ void FollowCamera::lateUpdate() {
         pivot_ += (look - pivot_) * (1 - std::exp(-followSharpness * dt));
         yaw_ = wrapAngle(yaw_ + wrapAngle(facing - yaw_) * (1 - std::exp(-turnSharpness * dt)));
     }
-    const Vec3 back{-std::sin(yaw_), 0, -std::cos(yaw_)};
-    const Vec3 offset = back * distance + Vec3{0, height - lookHeight, 0};
-    Vec3 at = pivot_ + offset;
-    const float reach = offset.length();
-    if (obstacleMask != 0 && reach > 0)
+    const Vec3 back = Vec3{-std::sin(yaw_), 0, -std::cos(yaw_)} * distance;
+    const Vec3 up{0, height - lookHeight, 0};
+    // Something between the player and the camera brings the camera nearer behind, at its full
+    // height: sliding down the slanted line would sink it among the seat backs, and the steeper
+    // view from above clears the next obstacle more often. A few tries settle it.
+    float keep = 1;
+    if (obstacleMask != 0)
         if (Physics* physics = engine().subsystem<Physics>())
-            if (auto hit = physics->sphereCast(pivot_, obstacleRadius, offset, reach, obstacleMask,
-                                               QueryTriggers::Ignore, t->get<Rigidbody>())) {
+            for (int attempt = 0; attempt < kObstacleTries && keep > 0; ++attempt) {
+                const Vec3 offset = up + back * keep;
+                const float reach = offset.length();
+                if (reach <= 0) break;
+                auto hit = physics->sphereCast(pivot_, obstacleRadius, offset, reach, obstacleMask,
+                                               QueryTriggers::Ignore, t->get<Rigidbody>());
+                if (!hit) break;
                 // The eased pivot may trail the player through a turn: its own body is no wall.
                 const SceneObject* h = hit->object.get();
-                const bool self = h && (h == t || t->isAncestorOf(*h) || hit->body == t->ref());
-                if (!self)
-                    at = pivot_ + offset * (std::max(0.f, hit->distance - kObstacleMargin) / reach);
+                if (h && (h == t || t->isAncestorOf(*h) || hit->body == t->ref())) break;
+                const float clear = std::max(0.f, hit->distance - kObstacleMargin) / reach;
+                keep *= clear;
             }
+    const Vec3 at = pivot_ + up + back * keep;
     object().setPosition(at);
     object().setRotation(lookAlong(pivot_ - at, yaw_));
 }

@@ -24,32 +24,43 @@ float wrapAngle(float a) {
 
 }  // namespace
 
-void PlayerBody::axes(Vec3& forward, Vec3& right) const {
-    forward = {0, 0, 1};
-    right = {1, 0, 0};
-    if (moveSpace != MoveSpace::Camera) return;
+PlayerBody::Basis PlayerBody::cameraBasis() const {
+    if (moveSpace != MoveSpace::Camera) return {};
     const SceneObject* cam = camera.get();
-    if (!cam) return;
+    if (!cam) return {};
     const Vec3 f = cam->forward();
     const Vec3 flat{f.x, 0, f.z};
-    if (flat.length() < 1e-4f) return;  // looking straight down: keep the world's
-    forward = flat.normalized();
-    right = {forward.z, 0, -forward.x};
+    if (flat.length() < 1e-4f) return {};  // looking straight down: keep the world's
+    const Vec3 forward = flat.normalized();
+    return {forward, {forward.z, 0, -forward.x}};
+}
+
+bool PlayerBody::keepsHeld(Vec2 axis) const {
+    if (!held_ || axis.length() < kDeadZone) return false;
+    const float cosine =
+        (axis.x * heldAxis_.x + axis.y * heldAxis_.y) / (axis.length() * heldAxis_.length());
+    return cosine >= std::cos(kRelatchDegrees * kPi / 180);
+}
+
+PlayerBody::Basis PlayerBody::basisFor(Vec2 axis) const {
+    return keepsHeld(axis) ? basis_ : cameraBasis();
 }
 
 Vec3 PlayerBody::moveDirection(Vec2 axis) const {
     if (axis.length() > 1) axis = axis * (1 / axis.length());
-    Vec3 forward, right;
-    axes(forward, right);
-    return right * axis.x + forward * axis.y;
+    const Basis b = basisFor(axis);
+    return b.right * axis.x + b.forward * axis.y;
 }
 
 Vec2 PlayerBody::axisToward(Vec3 direction) const {
     Vec3 d{direction.x, 0, direction.z};
     if (d.length() > 1) d = d.normalized();
-    Vec3 forward, right;
-    axes(forward, right);
-    return {d.dot(right), d.dot(forward)};
+    // In the held basis when the axis that gives stays close enough to keep it, else in the
+    // camera's view, which the next step will then take.
+    const Vec2 held{d.dot(basis_.right), d.dot(basis_.forward)};
+    if (keepsHeld(held)) return held;
+    const Basis b = cameraBasis();
+    return {d.dot(b.right), d.dot(b.forward)};
 }
 
 void PlayerBody::start() {
@@ -70,7 +81,13 @@ void PlayerBody::fixedUpdate() {
     Rigidbody* rb = body_.get();
     if (!rb) return;
     const Input* input = engine().subsystem<Input>();
-    const Vec3 dir = moveDirection(input ? input->movement() : Vec2{});
+    const Vec2 axis = input ? input->movement() : Vec2{};
+    const Vec3 dir = moveDirection(axis);
+    if (!keepsHeld(axis)) {
+        held_ = axis.length() >= kDeadZone;
+        heldAxis_ = axis;
+        basis_ = cameraBasis();
+    }
     const Vec3 v = rb->velocity();
     rb->setVelocity({dir.x * walkSpeed, v.y, dir.z * walkSpeed});
     if (dir.length() < 0.05f) return;
@@ -107,9 +124,7 @@ void PlayerBody::onCollisionEnter(const Collision& contact) {
     SceneObject* other = contact.other.get();
     if (!other) return;
     engine().trace().event("contact", {{"a", object().path()}, {"b", other->path()}});
-    ++contacts_;
-    history_.push_back({contacts_, contact.other, contact.otherBody});
-    if (history_.size() > kHistory) history_.erase(history_.begin());
+    remember(contact.other, contact.otherBody);
     auto it = std::find_if(touching_.begin(), touching_.end(),
                            [&](const auto& t) { return t.first == contact.other; });
     if (it == touching_.end()) {
@@ -118,6 +133,17 @@ void PlayerBody::onCollisionEnter(const Collision& contact) {
     } else {
         ++it->second;
     }
+}
+
+void PlayerBody::onTriggerEnter(SceneObject& other) {
+    engine().trace().event("trigger", {{"a", object().path()}, {"b", other.path()}});
+    remember(other.ref(), {});
+}
+
+void PlayerBody::remember(const ObjectRef& other, const ObjectRef& body) {
+    ++contacts_;
+    history_.push_back({contacts_, other, body});
+    if (history_.size() > kHistory) history_.erase(history_.begin());
 }
 
 void PlayerBody::onCollisionExit(SceneObject& other) {

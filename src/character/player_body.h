@@ -5,12 +5,16 @@
 //
 // The axis: x is right, y is forward, each in -1 .. 1. In world space (the default) forward is
 // +Z, the aisle's long axis in our cabins, and right is +X. In camera space they are the
-// camera's forward and right, flattened onto the floor.
+// camera's forward and right, flattened onto the floor, as the camera stood when the stick or
+// key was pressed: a follow camera swings round behind a walking player, and a basis that swung
+// with it would bend a held Left into a circle. Letting go, or turning the stick more than
+// kRelatchDegrees from where it was pressed, takes the camera's view afresh.
 //
 // Contacts: the physics subsystem reports each first contact of the capsule with another body to
 // every component of this object (the order controller listens there) with the touched object.
-// This component traces each as "contact" {a: this object's path, b: the touched one's} and keeps
-// the last few for the walk-to step.
+// This component traces each as "contact" {a: this object's path, b: the touched one's}, each
+// trigger it walks into as "trigger" {a, b} likewise, and keeps the last few of both for the
+// walk-to step.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -40,6 +44,8 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
     float mass = 70;
     MoveSpace moveSpace = MoveSpace::World;
     ObjectRef camera;  // camera space: whose facing turns the axis (world space while unset)
+    static constexpr float kRelatchDegrees = 40;
+    static constexpr float kDeadZone = 0.05f;  // a stick nearer the centre than this is let go
 
     // The flat world direction (length up to 1) an axis walks in, and back.
     Vec3 moveDirection(Vec2 axis) const;
@@ -56,17 +62,26 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
 
     void onCollisionEnter(const Collision& contact) override;
     void onCollisionExit(SceneObject& other) override;
+    // Walking into a trigger (a passenger's order area) counts as a touch of its object.
+    void onTriggerEnter(SceneObject& other) override;
 
   protected:
     void start() override;
     void fixedUpdate() override;
 
   private:
+    void remember(const ObjectRef& other, const ObjectRef& body);
     struct Touch {
         std::uint64_t serial;
         ObjectRef other, body;
     };
-    void axes(Vec3& forward, Vec3& right) const;
+    struct Basis {
+        Vec3 forward{0, 0, 1}, right{1, 0, 0};
+    };
+    Basis cameraBasis() const;
+    // The basis a fixed step would walk `axis` in: the held one while it still applies.
+    Basis basisFor(Vec2 axis) const;
+    bool keepsHeld(Vec2 axis) const;
     bool matches(const ObjectRef& seen, const ObjectRef& wanted) const;
 
     Ref<Rigidbody> body_;
@@ -74,6 +89,9 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
     std::vector<std::pair<ObjectRef, int>> touching_;  // colliders in contact, per object
     std::uint64_t contacts_ = 0;
     Vec3 start_{};
+    bool held_ = false;  // the stick is off centre and basis_ is the view it was pressed in
+    Vec2 heldAxis_{};
+    Basis basis_{};
 };
 
 }  // namespace aisle

@@ -1,6 +1,7 @@
 #include "character/register_types.h"
 
 #include "character/follow_camera.h"
+#include "character/goal_arrow.h"
 #include "character/player_body.h"
 #include "platform/engine.h"
 
@@ -9,6 +10,7 @@ namespace aisle::character {
 void registerTypes(Engine& engine) {
     engine.registerType<PlayerBody>("PlayerBody");
     engine.registerType<FollowCamera>("FollowCamera");
+    engine.registerType<GoalArrow>("GoalArrow");
 }
 
 }  // namespace aisle::character

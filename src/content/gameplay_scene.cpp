@@ -18,6 +18,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/render.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/drag_events.h"
 #include "platform/ui/image.h"
 #include "platform/ui/move_stick.h"
@@ -45,6 +46,10 @@ constexpr float kGalleyZ = -2.4f;
 constexpr float kFrontZ = -3.3f;
 constexpr float kBackZ = kFirstRowZ + kRowPitch * kRows + 0.8f;
 constexpr float kPlayerStartZ = -0.8f;
+// A passenger's order area: from their seat across the aisle to the far aisle seat's edge, and
+// a little more than a seat deep.
+constexpr float kOrderAreaWidth = kSeatX[0] + 0.35f;
+constexpr float kOrderAreaDepth = 0.6f;
 float rowZ(int row) {
     return kFirstRowZ + kRowPitch * static_cast<float>(row);
 }
@@ -152,6 +157,11 @@ SceneObject& hint(SceneObject& canvasObject, std::string name, const std::string
     return box;
 }
 
+// Canvas layers: the HUD under the levels' screens, the countdown over their serve panels, the
+// pause screen over all.
+constexpr int kLevelLayer = 1;
+constexpr int kCountdownLayer = 2;
+
 struct Shared {
     SceneObject* player = nullptr;
     const FigureKit* kit = nullptr;
@@ -166,11 +176,12 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
         cover(canvasObject,
               "ServePanel" + (order.order == 1 ? std::string() : std::to_string(order.order)),
               palette::cream);
-    label(p, "Title", "Drag what the passenger asked for onto them", at::top, {0, -60}, {1100, 60},
-          36, palette::navy);
-    label(p, "ScoreCaption", "Score", at::topRight, {-150, -60}, {160, 44}, 28, palette::navy);
+    // The score on the left, the instruction between it and the countdown on the right.
+    label(p, "Title", "Drag what the passenger asked for onto them", at::top, {-60, -60}, {660, 60},
+          28, palette::navy);
+    label(p, "ScoreCaption", "Score", at::topLeft, {110, -60}, {160, 44}, 28, palette::navy);
     Text& score =
-        label(p, "ScoreText", "0", at::topRight, {-150, -105}, {160, 50}, 40, palette::navy);
+        label(p, "ScoreText", "0", at::topLeft, {110, -105}, {160, 50}, 40, palette::navy);
 
     SceneObject& drop =
         panel(p, "Passenger", at::centre, {0, 90}, {300, 300}, {0.86f, 0.9f, 0.98f, 1});
@@ -187,6 +198,24 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
     SceneObject& tray =
         panel(p, "Tray", at::bottom, {0, 115}, {1180, 180}, {0.93f, 0.88f, 0.78f, 1});
     tray.get<Image>()->raycastTarget = false;
+    // The signs over the card and the tray; the items come after them, so an item being dragged
+    // is always on top.
+    SceneObject& wrong = panel(p, "WrongItem", at::centre, {0, 90}, {620, 120}, palette::bad);
+    label(wrong, "Text", "Wrong item! That is not what they asked for.", at::centre, {0, 0},
+          {600, 110}, 30);
+    wrong.get<Image>()->raycastTarget = false;
+    wrong.setActive(false);
+    SceneObject& correct = panel(p, "CorrectItem", at::centre, {0, 90}, {620, 120}, palette::good);
+    label(correct, "Text", "Well served!", at::centre, {0, 0}, {600, 110}, 40);
+    correct.get<Image>()->raycastTarget = false;
+    correct.setActive(false);
+    SceneObject& other =
+        panel(p, "ServeotherOrders", at::centre, {0, 90}, {620, 120}, palette::good);
+    label(other, "Text", "Served! Walk on to the next trolley.", at::centre, {0, 0}, {600, 110},
+          32);
+    other.get<Image>()->raycastTarget = false;
+    other.setActive(false);
+
     auto& dragging = p.add<Dragging>();
     struct Item {
         Food food;
@@ -212,22 +241,6 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
         item.add<DragEvents>().onDrag.add(dragging, it.op);
         *it.field = item.ref();
     }
-
-    SceneObject& wrong = panel(p, "WrongItem", at::centre, {0, 90}, {620, 120}, palette::bad);
-    label(wrong, "Text", "Wrong item! That is not what they asked for.", at::centre, {0, 0},
-          {600, 110}, 30);
-    wrong.get<Image>()->raycastTarget = false;
-    wrong.setActive(false);
-    SceneObject& correct = panel(p, "CorrectItem", at::centre, {0, 90}, {620, 120}, palette::good);
-    label(correct, "Text", "Well served!", at::centre, {0, 0}, {600, 110}, 40);
-    correct.get<Image>()->raycastTarget = false;
-    correct.setActive(false);
-    SceneObject& other =
-        panel(p, "ServeotherOrders", at::centre, {0, 90}, {620, 120}, palette::good);
-    label(other, "Text", "Served! Walk on to the next trolley.", at::centre, {0, 0}, {600, 110},
-          32);
-    other.get<Image>()->raycastTarget = false;
-    other.setActive(false);
 
     check.WrongItem = wrong.ref();
     check.CorrectItem = correct.ref();
@@ -259,8 +272,14 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
                          1000 + static_cast<std::uint64_t>(number * 16 + k));
         pax.setTag(o.passengerTag);
         // The contact box reaches a little into the aisle, so a step towards them touches them.
-        float towardAisle = seat.x > 0 ? -0.1f : 0.1f;
-        pax.add<BoxCollider>(Vec3{0.7f, 1.4f, 0.5f}, Vec3{towardAisle, 0.7f, 0});
+        const float towardAisle = seat.x > 0 ? -1.f : 1.f;
+        pax.add<BoxCollider>(Vec3{0.7f, 1.4f, 0.5f}, Vec3{towardAisle * 0.1f, 0.7f, 0});
+        // Their order area covers the aisle beside them, where the marker says to stand: walking
+        // up the aisle to them takes the order.
+        auto& orderArea =
+            pax.add<BoxCollider>(Vec3{cabin::kOrderAreaWidth, 1.4f, cabin::kOrderAreaDepth},
+                                 Vec3{towardAisle * cabin::kOrderAreaWidth / 2, 0.7f, 0});
+        orderArea.isTrigger = true;
         SceneObject& marker = e.createObject("Pointer", &pax);
         marker.setLocalPosition({0, 2.0f, 0});
         marker.add<MeshShape>(ShapeKind::Sphere, Vec3{0.25f, 0.25f, 0.25f}, colour::marker, "glow");
@@ -292,33 +311,22 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     fields["PickFoodCheckpoint"] = &pickup;
 
     // The level's own screen: the demand bubble, the countdown, hints, prompts, panels.
-    SceneObject& ui = canvas(e, "Canvas", 1, &level);
-    SceneObject& bubble = panel(ui, "BackGround", at::top, {40, -90}, {820, 120}, palette::cream);
+    SceneObject& ui = canvas(e, "Canvas", kLevelLayer, &level);
+    // The bubble stays left of the countdown in the top-right corner, with room for its pulse.
+    SceneObject& bubble = panel(ui, "BackGround", at::top, {-130, -90}, {820, 120}, palette::cream);
     bubble.setActive(false);
     fields["BackGround"] = &bubble;
-    Text& demand =
-        label(ui, "Demand", "", at::top, {90, -90}, {680, 110}, 34, palette::navy, TextAlign::Left);
+    Text& demand = label(ui, "Demand", "", at::top, {-65, -90}, {650, 110}, 34, palette::navy,
+                         TextAlign::Left);
     fields["Demand"] = &demand.object();
     constexpr std::array<Food, 6> pictureOrder{Food::Biscuits, Food::Chips, Food::Wine,
                                                Food::Icecream, Food::Juice, Food::Pizza};
     for (Food f : pictureOrder) {
         SceneObject& pic =
-            picture(ui, foodPicture(f), foodPicture(f), at::top, {-300, -90}, {100, 100});
+            picture(ui, foodPicture(f), foodPicture(f), at::top, {-460, -90}, {100, 100});
         pic.setActive(false);
         fields[std::string(serving::pictureField(f))] = &pic;
     }
-    SceneObject& timer = e.createObject("Timer", &ui);
-    addRect(timer, at::topRight, {-130, -60}, {200, 70});
-    timer.add<Image>(palette::navyGlass);
-    SceneObject& clock = e.createObject("Time", &timer);
-    addStretchedRect(clock);
-    Text& clockText = clock.add<Text>("");
-    clockText.fontSize = 40;
-    auto& countdown = timer.add<CountDownTimer>();
-    countdown.timeRemaining = countdownSeconds(number);
-    countdown.Time_Remaining = clockText.refAs<Text>();
-    timer.setActive(false);
-    fields["Timer"] = &timer;
 
     const std::string flight = "Flight " + std::to_string(number) + ": ";
     fields["Instruction1"] =
@@ -354,6 +362,22 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     }
     fields["Player"] = shared.player;
 
+    // The countdown sits on a layer of its own above the serve panels: it keeps running while
+    // one is open, so it stays in sight.
+    SceneObject& timer = e.createObject("Timer", &ui);
+    addRect(timer, at::topRight, {-130, -60}, {200, 70});
+    timer.add<Canvas>(kCountdownLayer);
+    timer.add<Image>(palette::navyGlass).raycastTarget = false;
+    SceneObject& clock = e.createObject("Time", &timer);
+    addStretchedRect(clock);
+    Text& clockText = clock.add<Text>("");
+    clockText.fontSize = 40;
+    auto& countdown = timer.add<CountDownTimer>();
+    countdown.timeRemaining = countdownSeconds(number);
+    countdown.Time_Remaining = clockText.refAs<Text>();
+    timer.setActive(false);
+    fields["Timer"] = &timer;
+
     TakeOrder& controller = addTakeOrder(*shared.player, number);
     for (const std::string& name : serving::controllerFieldNames(number))
         if (auto it = fields.find(name); it != fields.end()) controller.setField(name, *it->second);
@@ -385,7 +409,7 @@ void buildGamePlay(Engine& e) {
     SceneObject& player = e.createObject("Player", &root);
     player.setTag("Player");
     player.setLocalPosition({0, 0, cabin::kPlayerStartZ});
-    player.add<PlayerBody>();
+    auto& body = player.add<PlayerBody>();
     makeAttendant(player, kit);
     shared.player = &player;
     shared.kit = &kit;
@@ -399,6 +423,9 @@ void buildGamePlay(Engine& e) {
     follow.distance = 3.4f;
     follow.height = 3.1f;
     follow.lookHeight = 1.0f;
+    // Up walks where the camera looks, Left to the screen's left, wherever the camera has swung.
+    body.moveSpace = MoveSpace::Camera;
+    body.camera = camera.ref();
 
     // Shared on-screen controls: element 0 the pause button, 1 and 2 the movement stick.
     // Under the levels' own screens, so an open serve panel covers the stick and the pause button.

@@ -34,6 +34,26 @@ void CountDownTimer::update() {
     }
     DisplayTime(timeRemaining);
     if (FlightReport* report = flightReport(engine())) report->countdownAt(timeRemaining);
+    showWarning();
+}
+
+float CountDownTimer::pulseScale(float timeLeft) const {
+    if (!(timeLeft < warnFrom) || timeLeft <= 0) return 1;
+    const float sinceTick = std::ceil(timeLeft) - timeLeft;  // 0 right as a second turns
+    constexpr float kPulseSeconds = 0.33f;
+    return 1 + pulse * std::fmax(0.f, 1 - sinceTick / kPulseSeconds);
+}
+
+void CountDownTimer::showWarning() {
+    Text* label = Time_Remaining.get();
+    if (!label) return;
+    if (!colourKept_) {
+        normalColor_ = label->color;
+        colourKept_ = true;
+    }
+    label->color = warning() ? warnColor : normalColor_;
+    const float s = pulseScale(timeRemaining);
+    label->object().setLocalScale({s, s, 1});
 }
 
 std::string CountDownTimer::format(float timeToDisplay) {

@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
 namespace aisle {
@@ -30,6 +31,11 @@ class Camera : public Component {
     float nearPlane = 0.1f;
     float farPlane = 200;
     Color background{0.55f, 0.7f, 0.85f, 1};
+
+    // Where a world point shows on a screen, as the renderer draws it: x and y in pixels from
+    // the bottom-left corner, z its depth along the view (negative behind the camera, where x
+    // and y are mirrored through the centre).
+    Vec3 worldToScreen(Vec3 world, Screen screen) const;
 };
 
 // A directional light; without one the renderer uses a soft light from above.

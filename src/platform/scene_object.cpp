@@ -66,6 +66,12 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
     if (parent_ && parent_->retired_) engine_->destroy(*this);
 }
 
+void SceneObject::setAsLastSibling() {
+    auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 SceneObject* SceneObject::child(std::string_view name) const {
     for (SceneObject* c : children_)
         if (c->name_ == name) return c;

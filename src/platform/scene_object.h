@@ -42,6 +42,8 @@ class SceneObject {
     const std::vector<SceneObject*>& children() const { return children_; }
     SceneObject* root();
     void setParent(SceneObject* parent, bool keepWorldPlacement = true);
+    // Moves it after its siblings (in scene order, so a UI element draws over them).
+    void setAsLastSibling();
     // A descendant by a relative path of names ("Canvas/Demand"), active or not.
     SceneObject* find(std::string_view path) const;
     SceneObject* child(std::string_view name) const;

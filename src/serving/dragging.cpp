@@ -17,7 +17,11 @@ void Dragging::bind(Ops<Dragging>& ops) {
 void Dragging::moveTo(const ObjectRef& item, Vec2 screen) {
     // No grab offset and no clamping: the item sits exactly under the finger, and stays where
     // it is let go.
-    if (SceneObject* o = item.get()) o->setPosition({screen.x, screen.y, 0});
+    // The item in hand draws over the card, the signs and the other items.
+    if (SceneObject* o = item.get()) {
+        o->setAsLastSibling();
+        o->setPosition({screen.x, screen.y, 0});
+    }
 }
 
 void Dragging::follow(const ObjectRef& item, const Arg& at) {

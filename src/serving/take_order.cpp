@@ -135,20 +135,28 @@ void TakeOrder::setField(std::string_view name, SceneObject& target) {
 }
 
 void TakeOrder::onCollisionEnter(const Collision& contact) {
+    if (SceneObject* other = contact.other.get()) touched(*other);
+}
+
+// A passenger's order area reaches into the aisle beside them: walking up to the marker is
+// the touch, no sidestep into the seat needed.
+void TakeOrder::onTriggerEnter(SceneObject& other) {
+    touched(other);
+}
+
+void TakeOrder::touched(SceneObject& other) {
     // Only the controller of the level being played listens; the other fourteen sit disabled on
     // the same player.
     if (!isActiveAndEnabled()) return;
-    SceneObject* other = contact.other.get();
-    if (!other) return;
-    const std::string& tag = other->tag();
+    const std::string& tag = other.tag();
     const int n = roster_.orderCount();
     for (int k = 1; k <= n; ++k) {
         if (tag != roster_.order(k).passengerTag) continue;
         // A passenger whose contact box is already off has ordered; a late report changes nothing.
-        auto boxes = other->getAll<Collider>();
+        auto boxes = other.getAll<Collider>();
         const bool off = !boxes.empty() && std::none_of(boxes.begin(), boxes.end(),
                                                         [](Collider* b) { return b->enabled(); });
-        if (!off) touchPassenger(k, *other);
+        if (!off) touchPassenger(k, other);
         return;
     }
     if (tag == serving::kPickFoodTag) return pickFood();

@@ -45,14 +45,17 @@ class TakeOrder : public Component, public TakesReports<PhysicsReports> {
     // `Demand` object without a text label. `UIButtons` is set directly.
     void setField(std::string_view name, SceneObject& target);
 
-    // The player's body touched another body.
+    // The player's body touched another body, or walked into a trigger (a passenger's order
+    // area in the aisle).
     void onCollisionEnter(const Collision& contact) override;
+    void onTriggerEnter(SceneObject& other) override;
 
   protected:
     void awake() override;
     void start() override;
 
   private:
+    void touched(SceneObject& other);
     void touchPassenger(int k, SceneObject& passenger);
     void pickFood();
     void serve(int k);

@@ -93,6 +93,56 @@ TEST_F(Walk, CameraSpaceTurnsTheAxisWithTheCamera) {
     EXPECT_NEAR(player.position().x, 3, 0.1f);
 }
 
+// A held stick keeps the view it was pressed in while the camera turns; letting go or turning
+// the stick far takes the camera's new view.
+TEST_F(Walk, AHeldStickKeepsTheCameraViewItWasPressedIn) {
+    SceneObject& cam = e.createObject("Cam");
+    body.moveSpace = MoveSpace::Camera;
+    body.camera = cam.ref();
+    struct Case {
+        const char* what;
+        Vec2 stick;
+        float cameraYaw;  // where the camera looks when this stick is given
+        Vec3 walks;
+    };
+    const Case cases[] = {
+        {"pressed Left with the camera along +Z", {-1, 0}, 0, {-1, 0, 0}},
+        {"still held while the camera swings to -X", {-1, 0}, -90, {-1, 0, 0}},
+        {"nudged a little: still the view it was pressed in",
+         {-0.95f, 0.3f},
+         -90,
+         {-0.95f, 0, 0.3f}},
+        {"turned far to Up: the camera's view now", {0, 1}, -90, {-1, 0, 0}},
+        {"let go", {0, 0}, 180, {0, 0, 0}},
+        {"pressed Left again with the camera along -Z", {-1, 0}, 180, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        cam.setRotation(Quat::euler(20, c.cameraYaw, 0));
+        input.setStick(c.stick);
+        run(2 * kFrame);
+        const Vec3 want = c.walks.length() > 0 ? c.walks.normalized() * c.stick.length() : Vec3{};
+        const Vec3 dir = body.moveDirection(c.stick);
+        EXPECT_NEAR(dir.x, want.x, 0.02f) << c.what;
+        EXPECT_NEAR(dir.z, want.z, 0.02f) << c.what;
+        // What the walk-to step asks for is walked in the basis the step will use.
+        const Vec2 back = body.axisToward(dir);
+        EXPECT_NEAR(back.x, c.stick.x, 1e-4f) << c.what;
+        EXPECT_NEAR(back.y, c.stick.y, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(Walk, ATriggerWalkedIntoCountsAsATouchOfItsObject) {
+    SceneObject& area = box("OrderArea", {0, 0.7f, 2}, {1, 1.4f, 0.6f}, "Passanger");
+    area.get<BoxCollider>()->isTrigger = true;
+    const std::uint64_t before = body.contactCount();
+    input.setStick({0, 1});
+    run(1);
+    EXPECT_GT(player.position().z, 2.5f) << "a trigger does not stop the body";
+    EXPECT_TRUE(body.touchedSince(before, area.ref()));
+    EXPECT_NE(trace.str().find(R"("ev":"trigger","a":"Cabin/Player","b":"Cabin/OrderArea")"),
+              std::string::npos);
+}
+
 struct WallCase {
     const char* name;
     float speed;
@@ -185,7 +235,7 @@ TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
 TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     buildCabin();
     SceneObject& cam = e.createObject("Main Camera");
-    cam.add<FollowCamera>();
+    FollowCamera& follow = cam.add<FollowCamera>();
     input.setStick({1, 0});  // turn to face the right wall; the camera swings to the left one
     run(0.15);
     input.setStick({});
@@ -193,6 +243,8 @@ TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     EXPECT_GT(player.forward().x, 0.99f);
     EXPECT_GT(cam.position().x, -1.8f);  // inside the cabin, in front of the left wall
     EXPECT_LT(cam.position().x, player.position().x);
+    // At its full height, not slid down towards the seats along the line to the player.
+    EXPECT_NEAR(cam.position().y, player.position().y + follow.height, 0.01f);
 }
 
 }  // namespace

@@ -58,6 +58,33 @@ TEST_F(Countdown, CountsOnlyOnceItsObjectIsShown) {
     EXPECT_EQ(label->text(), "01:39");
 }
 
+// The last ten seconds: the label turns the warning colour and swells at each tick, then
+// eases back; a restart's fresh countdown above ten looks as before.
+TEST_F(Countdown, TheLastTenSecondsWarnInColourAndPulseWithEachTick) {
+    const Color normal{0.9f, 0.9f, 1, 1};
+    label->color = normal;
+    timer->timeRemaining = 10.5f;
+    object->setActive(true);
+    auto scale = [&] { return label->object().localScale().x; };
+    runFor(e, 0.3);
+    EXPECT_EQ(label->color, normal);
+    EXPECT_EQ(scale(), 1);
+    runFor(e, 0.25);  // just under ten: the first tick
+    ASSERT_LT(timer->timeRemaining, 10);
+    EXPECT_EQ(ticks(), 1u);
+    EXPECT_EQ(label->color, timer->warnColor);
+    EXPECT_GT(scale(), 1 + timer->pulse * 0.8f);
+    runFor(e, 0.4);
+    EXPECT_EQ(scale(), 1) << "the pulse eases back within the second";
+    EXPECT_EQ(label->color, timer->warnColor);
+    runFor(e, 0.6);  // just past the next tick
+    EXPECT_GT(scale(), 1);
+    timer->timeRemaining = 30;
+    e.frame(kFrame);
+    EXPECT_EQ(label->color, normal);
+    EXPECT_EQ(scale(), 1);
+}
+
 TEST_F(Countdown, RunningOutShowsZeroAndLosesOneSecondLater) {
     timer->timeRemaining = 0.5f;
     object->setActive(true);

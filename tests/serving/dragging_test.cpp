@@ -13,6 +13,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/trigger_area_2d.h"
+#include "platform/ui/ui_system.h"
 #include "serving/check_order.h"
 #include "serving/serving_assets.h"
 #include "serving/serving_types.h"
@@ -103,6 +104,22 @@ TEST_F(Panel, AnItemDraggedAcrossTheDropAreaIsServed) {
     EXPECT_EQ(e.readSetting(keys::Score), 1);
     EXPECT_EQ(score.get<Text>()->text(), "1");
     EXPECT_NEAR(screenRectOf(*dragging->IceCream.get())->center().x, 1100, 0.01f);
+}
+
+// The item in hand draws over what was built after it (the card's signs, the other items) and
+// takes the next press where it lies over them.
+TEST_F(Panel, TheDraggedItemDrawsOnTopOfEverythingOnThePanel) {
+    SceneObject& juice = item("Juice", dragging->Juice, "dragJuice", {200, 200});
+    item("Wine", dragging->Wine, "dragWine", {600, 200});
+    element("WrongItem", {900, 200}, {300, 120});
+    for (Vec2 over : {Vec2{600, 200}, Vec2{900, 200}}) {
+        drag({200, 200}, over, 10);
+        const auto list = e.subsystem<Ui>()->drawList();
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().object, &juice) << "dragged onto " << over.x;
+        EXPECT_EQ(e.subsystem<Ui>()->hitTest(over).element, &juice);
+        drag(over, {200, 200}, 10);
+    }
 }
 
 TEST_F(Panel, ThePizzaChecksDropAreaGoesQuietAfterItsOrder) {

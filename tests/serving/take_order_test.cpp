@@ -67,6 +67,27 @@ TEST_F(OneCabin, APassengerTouchedTwiceOrdersOnce) {
     EXPECT_FALSE(cab.controller->isInvoking("placeorder"));
 }
 
+// Walking into a passenger's order area in the aisle is a touch like any other; once it has
+// taken the order, neither the area nor the passenger's own box orders again.
+TEST_F(OneCabin, WalkingIntoAPassengersOrderAreaTakesTheOrderOnce) {
+    build(4);
+    SceneObject& pax = *cab.passengers[0].get();
+    pax.add<Collider>().isTrigger = true;
+    auto enterArea = [&] {
+        for (auto& comp : cab.player.get()->components()) comp->onTriggerEnter(pax);
+    };
+    enterArea();
+    EXPECT_EQ(cab.demandText(), "Passanger : I want Chips");
+    runFor(e, 1);
+    enterArea();
+    test::touch(cab, cab.passengers[0]);
+    // Half a second after the order went in; a second one would be at its reply now.
+    runFor(e, serving::kReplyDelay + serving::kOrderDelay - 0.5);
+    EXPECT_EQ(cab.demandText(), "") << "a second order went in";
+    EXPECT_TRUE(shown(cab.passengers[1]));
+    EXPECT_FALSE(cab.controller->isInvoking("placeorder"));
+}
+
 TEST_F(OneCabin, TagsOfOtherLevelsAndStrangersChangeNothing) {
     build(3);
     std::ostringstream trace;

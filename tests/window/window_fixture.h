@@ -194,29 +194,31 @@ class WindowTest : public ::testing::Test {
         std::this_thread::sleep_for(howLong);
         for (const auto& k : keys) keyUp(k);
     }
+    // Holds a key until `path` is shown (or the timeout passes); whether it was.
+    bool holdUntilShown(const std::string& key, const std::string& path,
+                        std::chrono::seconds timeout) {
+        keyDown(key);
+        const bool shown = waitForShown(path, timeout);
+        keyUp(key);
+        return shown;
+    }
 
-    // Flight 1 with the keys: up the aisle to the third row (4.3 m at 3 m/s) and a step right
-    // to the passenger, whose demand bubble then opens.
+    // Flight 1 with the keys: straight up the aisle to the passenger in the third row, whose
+    // demand bubble opens as she stands beside them.
     void walkToFlightOnesPassenger() {
-        hold({"Up"}, 1450ms);
-        keyDown("Right");
-        const bool touched = waitForShown("GamePlay/Level1/Canvas/BackGround", 3s);
-        keyUp("Right");
-        ASSERT_TRUE(touched) << "walking up the aisle never reached the passenger";
+        ASSERT_TRUE(holdUntilShown("Up", "GamePlay/Level1/Canvas/BackGround", 3s))
+            << "walking up the aisle never reached the passenger";
         std::this_thread::sleep_for(400ms);
     }
-    // Once the order is in: back to the galley for the food, then up to the trolley by the
-    // seat, where the serve panel opens.
+    // Once the order is in: back to the galley for the food, then to the trolley by the seat,
+    // where the serve panel opens. The camera swung round behind her on the way to the galley,
+    // so back up the aisle is towards it.
     void fetchFlightOnesFoodAndWalkToTheTrolley() {
         ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 15s));
-        keyDown("Down");
-        const bool fetched = waitForShown("GamePlay/Level1/Cabin/Trolley1", 8s);
-        keyUp("Down");
-        ASSERT_TRUE(fetched) << "walking back never reached the galley";
-        keyDown("Up");
-        const bool atTrolley = waitForShown("GamePlay/Level1/Canvas/ServePanel", 8s);
-        keyUp("Up");
-        ASSERT_TRUE(atTrolley) << "walking up never reached the trolley";
+        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Cabin/Trolley1", 8s))
+            << "walking back never reached the galley";
+        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Canvas/ServePanel", 8s))
+            << "walking up never reached the trolley";
         std::this_thread::sleep_for(400ms);
     }
     void walkFlightOneToItsServePanel() {

@@ -21,7 +21,7 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     ASSERT_TRUE(waitForScene("GamePlay"));
     std::this_thread::sleep_for(500ms);
     // Where the demand bubble shows the food picture, at the top of the screen.
-    const int px = 290, py = 40, size = 100;
+    const int px = 130, py = 40, size = 100;
     const Blob before = find(screenshot("before"), juiceGreen, px, py, size, size);
     EXPECT_LT(before.count, 200u);
 
@@ -116,7 +116,7 @@ TEST_F(WindowTest, TheOnScreenStickWalksToThePassenger) {
     ASSERT_TRUE(waitForScene("GamePlay"));
     std::this_thread::sleep_for(500ms);
     // The stick's base sits in the bottom-left corner, 180 px wide; pushed to its rim it walks
-    // at full speed: up the aisle as with the Up key, then right to the passenger.
+    // at full speed: up the aisle as with the Up key, then right towards the passenger.
     const Point base{130, 720 - 130};
     const Point up{base.x, base.y - 100}, right{base.x + 100, base.y};
     mouseDown(base);
