@@ -74,7 +74,9 @@ TEST_F(OneCabin, WalkingIntoAPassengersOrderAreaTakesTheOrderOnce) {
     SceneObject& pax = *cab.passengers[0].get();
     pax.add<Collider>().isTrigger = true;
     auto enterArea = [&] {
-        for (auto& comp : cab.player.get()->components()) comp->onTriggerEnter(pax);
+        SceneObject& player = *cab.player.get();
+        ReportChannel<PhysicsReports>(e.ops()).deliver(
+            player, [&](PhysicsReports& r) { r.onTriggerEnter(pax); });
     };
     enterArea();
     EXPECT_EQ(cab.demandText(), "Passanger : I want Chips");
