@@ -70,28 +70,25 @@ Physics::Physics(Engine& engine) : engine_(engine) {
 
 // --- bookkeeping -----------------------------------------------------------------------------
 
-void Physics::track(Collider& c) {
-    if (!c.tracked_) {
-        c.tracked_ = true;
-        colliders_.push_back(c.refAs<Collider>());
+template <class T>
+void Physics::keep(std::vector<Ref<T>>& list, T& item) {
+    if (!item.tracked_) {
+        item.tracked_ = true;
+        list.push_back(item.template refAs<T>());
     }
     structureDirty_ = true;
+}
+
+void Physics::track(Collider& c) {
+    keep(colliders_, c);
 }
 
 void Physics::track(Rigidbody& b) {
-    if (!b.tracked_) {
-        b.tracked_ = true;
-        bodies_.push_back(b.refAs<Rigidbody>());
-    }
-    structureDirty_ = true;
+    keep(bodies_, b);
 }
 
 void Physics::track(Joint& j) {
-    if (!j.tracked_) {
-        j.tracked_ = true;
-        joints_.push_back(j.refAs<Joint>());
-    }
-    structureDirty_ = true;
+    keep(joints_, j);
 }
 
 void Physics::release(Joint& j) {

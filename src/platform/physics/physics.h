@@ -18,6 +18,8 @@
 // then is dropped.
 //
 // Layers: a body is on its object's layer; colliders that join a rigid body are on the body's.
+// Joints (joint.h) hold a rigid body to another or to the world; they too are brought up to
+// date before each step.
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -95,6 +97,8 @@ class Physics : public Subsystem {
     void release(Joint& j);
 
   private:
+    template <class T>
+    void keep(std::vector<Ref<T>>& list, T& item);  // tracked from now on, once
     void syncBody(Rigidbody& rb);
     void syncCollider(Collider& c);
     void syncJoint(Joint& j);
