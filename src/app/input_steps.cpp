@@ -1,9 +1,9 @@
 #include "app/input_steps.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +25,7 @@ constexpr float kDragStepPixels = 24;
 constexpr int kMinDragSteps = 6;
 
 float parseCoordinate(const std::string& s) {
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v))
-        throw ScenarioError("not a screen coordinate: " + s);
-    return v;
+    return stepNumber(s, NumberRule<float>{.what = "a screen coordinate"});
 }
 
 std::string describe(Vec2 p) {

@@ -25,6 +25,8 @@ struct Options {
     bool quiet = false;
     // The window's size at the start (headless: the screen the interface is laid out on).
     int screenWidth = 1280, screenHeight = 720;
+    // Web links go to the desktop's opener in a window run; headless only with --open-links.
+    bool openLinks = false;
     // The window: save it as PNG at this game time, then end the run.
     std::string screenshotPath;
     std::optional<double> screenshotAt;

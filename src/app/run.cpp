@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -15,6 +17,7 @@
 #include "platform/install.h"
 #include "platform/sqlite_settings.h"
 #include "platform/ui/ui_system.h"
+#include "platform/url_opener.h"
 
 namespace aisle::app {
 
@@ -24,9 +27,14 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kScenarioWatchdog = 3600;
 }  // namespace
 
-std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
+std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool window) {
     EngineConfig config;
     config.seed = o.seed;
+    if (window || o.openLinks)
+        config.urlLauncher = std::make_unique<SystemUrlLauncher>();
+    else
+        config.urlLauncher = std::make_unique<RefusingUrlLauncher>(
+            "a headless run opens no web page (--open-links opens them)");
     try {
         auto dir = dataDirectory(
             o.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(o.dataDir));
@@ -44,7 +52,8 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
         } else {
             auto file = std::make_unique<std::ofstream>(o.tracePath, std::ios::trunc);
             if (!*file) {
-                err << "aisle-service: cannot write the trace to " << o.tracePath << '\n';
+                err << "aisle-service: cannot write the trace to " << o.tracePath << ": "
+                    << std::strerror(errno) << '\n';
                 return nullptr;
             }
             engine->trace().setOutput(std::move(file));
@@ -68,6 +77,14 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err) {
     return engine;
 }
 
+bool traceWritten(Engine& engine, const Options& o, std::ostream& err) {
+    if (!engine.trace().outputFailed()) return true;
+    err << "aisle-service: cannot write the trace to "
+        << (o.tracePath == "-" ? std::string("stdout") : o.tracePath)
+        << " (is the disk full or the pipe closed?)\n";
+    return false;
+}
+
 void registerSteps(StepRegistry& registry) {
     registerInputSteps(registry);
     registerWalkSteps(registry);
@@ -84,28 +101,16 @@ bool startFirstScene(Engine& engine, const Options& o, std::ostream& err) {
     return true;
 }
 
-int runHeadless(const Options& o) {
-    std::unique_ptr<ScenarioPlayer> scenario;
-    StepRegistry steps;
-    registerSteps(steps);
-    if (!o.scenario.empty() || o.autoplay) {
-        try {
-            scenario = o.autoplay
-                           ? std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript())
-                           : std::make_unique<ScenarioPlayer>(steps, o.scenario);
-        } catch (const ScenarioError& e) {
-            std::cerr << "aisle-service: " << e.what() << '\n';
-            return 2;
-        }
-    }
-    auto engine = makeEngine(o, std::cerr);
-    if (!engine) return 1;
-    if (!startFirstScene(*engine, o, std::cerr)) return 2;
+namespace {
 
-    while (!engine->quitRequested()) {
-        const Time& t = engine->time();
+// Plays frames until the run ends; the exit status.
+int playHeadless(Engine& engine, const Options& o, ScenarioPlayer* scenario) {
+    while (!engine.quitRequested()) {
+        // A trace that cannot be written is a failed run, whatever the scenario says.
+        if (engine.trace().outputFailed()) return 1;
+        const Time& t = engine.time();
         if (scenario) {
-            StepOutcome out = scenario->poll(*engine);
+            StepOutcome out = scenario->poll(engine);
             if (out.kind == StepOutcome::Done) {
                 if (o.autoplay)
                     std::cout << "autoplay: everything went as expected (" << t.unscaledTime
@@ -122,21 +127,46 @@ int runHeadless(const Options& o) {
                           << "  seen:     " << (out.seen.empty() ? "still running" : out.seen)
                           << '\n'
                           << "  at " << t.unscaledTime << " s, frame " << t.frameCount << ", scene "
-                          << engine->currentScene() << '\n'
+                          << engine.currentScene() << '\n'
                           << "  trace tail:\n";
-                for (const auto& line : engine->trace().tail()) std::cerr << "    " << line << '\n';
+                for (const auto& line : engine.trace().tail()) std::cerr << "    " << line << '\n';
                 return 1;
             }
         }
         if (o.frames && t.frameCount >= *o.frames) break;
         if (o.seconds && t.unscaledTime + 1e-9 >= *o.seconds) break;
-        engine->frame(kFrame);
+        engine.frame(kFrame);
     }
     if (scenario) {
         std::cerr << "scenario stopped before its end at " << scenario->currentStep() << '\n';
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int runHeadless(const Options& o) {
+    std::unique_ptr<ScenarioPlayer> scenario;
+    StepRegistry steps;
+    registerSteps(steps);
+    if (!o.scenario.empty() || o.autoplay) {
+        try {
+            scenario = o.autoplay
+                           ? std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript())
+                           : std::make_unique<ScenarioPlayer>(steps, o.scenario);
+        } catch (const ScenarioError& e) {
+            std::cerr << "aisle-service: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    auto engine = makeEngine(o, std::cerr, false);
+    if (!engine) return 1;
+    if (!startFirstScene(*engine, o, std::cerr)) return 2;
+    const int status = playHeadless(*engine, o, scenario.get());
+    std::cout.flush();
+    if (!traceWritten(*engine, o, std::cerr)) return 1;
+    return status;
 }
 
 }  // namespace aisle::app

@@ -13,8 +13,13 @@ namespace aisle::app {
 class StepRegistry;
 
 // The engine of a run: the stored settings from the data directory, the trace, the log on
-// stderr and the game's scenes. Null (after printing why) when the store cannot be used.
-std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err);
+// stderr, the web-link opener and the game's scenes. Null (after printing why) when the store
+// or the trace file cannot be used. Links open in the desktop's browser in a window run, or
+// with --open-links; a headless run otherwise opens none and traces why.
+std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err, bool window = false);
+
+// False (after one line saying so) when the trace could not be written in full.
+bool traceWritten(Engine& engine, const Options& options, std::ostream& err);
 
 // Starts the run in --start-scene, or the splash. False (after printing why) for a scene the
 // game does not have.

@@ -20,7 +20,7 @@ int runWindowed(const Options& o) {
         registerSteps(steps);
         autoplay = std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript());
     }
-    auto engine = makeEngine(o, std::cerr);
+    auto engine = makeEngine(o, std::cerr, true);
     if (!engine) return 1;
     if (!startFirstScene(*engine, o, std::cerr)) return 2;
     sdl::WindowOptions w;
@@ -32,20 +32,24 @@ int runWindowed(const Options& o) {
     w.screenshotAt = o.screenshotAt.value_or(0);
     w.frames = o.frames;
     w.seconds = o.seconds;
-    if (autoplay)
-        w.beforeFrame = [&autoplay](Engine& e) -> std::optional<int> {
-            const StepOutcome out = autoplay->poll(e);
-            if (out.kind == StepOutcome::Done) {
-                std::cout << "autoplay: everything went as expected (" << e.time().unscaledTime
-                          << " s of game time)\n";
-                return 0;
-            }
-            if (out.kind != StepOutcome::Failed) return std::nullopt;
-            std::cerr << "autoplay failed at " << autoplay->currentStep()
-                      << "\n  expected: " << out.expected << "\n  seen:     " << out.seen << '\n';
-            return 1;
-        };
-    return sdl::runWindow(*engine, w, std::cerr);
+    w.beforeFrame = [&autoplay](Engine& e) -> std::optional<int> {
+        if (e.trace().outputFailed()) return 1;
+        if (!autoplay) return std::nullopt;
+        const StepOutcome out = autoplay->poll(e);
+        if (out.kind == StepOutcome::Done) {
+            std::cout << "autoplay: everything went as expected (" << e.time().unscaledTime
+                      << " s of game time)\n";
+            return 0;
+        }
+        if (out.kind != StepOutcome::Failed) return std::nullopt;
+        std::cerr << "autoplay failed at " << autoplay->currentStep()
+                  << "\n  expected: " << out.expected << "\n  seen:     " << out.seen << '\n';
+        return 1;
+    };
+    const int status = sdl::runWindow(*engine, w, std::cerr);
+    std::cout.flush();
+    if (!traceWritten(*engine, o, std::cerr)) return 1;
+    return status;
 }
 
 }  // namespace aisle::app

@@ -1,10 +1,16 @@
 #include "app/scenario.h"
 
-#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/selector.h"
@@ -54,34 +60,30 @@ Words splitWords(const std::string& line) {
 
 namespace {
 
+const NumberRule<double> kSeconds{0, std::numeric_limits<double>::max(), false,
+                                  "a number of seconds"};
+const NumberRule<double> kAnyNumber{std::numeric_limits<double>::lowest(),
+                                    std::numeric_limits<double>::max(), false, "a number"};
+const NumberRule<long long> kInteger{std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(), false,
+                                     "a whole number"};
+
 double parseSeconds(const std::string& s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !(v >= 0) || !std::isfinite(v))
-        throw ScenarioError("not a number of seconds: " + s);
-    return v;
+    return stepNumber(s, kSeconds);
 }
 
 double parseNumber(const std::string& s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v))
-        throw ScenarioError("not a number: " + s);
-    return v;
+    return stepNumber(s, kAnyNumber);
+}
+
+long long parseInteger(const std::string& s) {
+    return stepNumber(s, kInteger);
 }
 
 std::string number(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4g", v);
     return buf;
-}
-
-long long parseInteger(const std::string& s) {
-    long long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size())
-        throw ScenarioError("not an integer: " + s);
-    return v;
 }
 
 bool parseBool(const std::string& s) {
@@ -426,11 +428,48 @@ const StepFactory* StepRegistry::find(const std::string& verb) const {
     return it == factories_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The whole file, read without blocking on a pipe or a device and never past the size cap.
+std::string readScenarioFile(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ScenarioError("cannot read scenario file " + name + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ScenarioError("cannot read scenario file " + name + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw ScenarioError("scenario file " + name + " is not a regular file");
+    const std::string tooLarge = "scenario file " + name + " is larger than " +
+                                 std::to_string(kMaxScenarioBytes / 1024) + " KiB";
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxScenarioBytes) throw ScenarioError(tooLarge);
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw ScenarioError("cannot read scenario file " + name + ": " + std::strerror(errno));
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        // It may grow while we read it.
+        if (text.size() > kMaxScenarioBytes) throw ScenarioError(tooLarge);
+    }
+    return text;
+}
+
+}  // namespace
+
 ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, const std::filesystem::path& file)
     : file_(file) {
-    std::ifstream in(file);
-    if (!in) throw ScenarioError("cannot read scenario file " + file.string());
+    std::istringstream in(readScenarioFile(file));
     parse(registry, in);
+    if (steps_.empty()) throw ScenarioError(file_.string() + ": no steps to run");
 }
 
 ScenarioPlayer::ScenarioPlayer(const StepRegistry& registry, std::string name,
@@ -447,6 +486,9 @@ void ScenarioPlayer::parse(const StepRegistry& registry, std::istream& in) {
     while (std::getline(in, line)) {
         ++number;
         try {
+            if (line.size() > kMaxScenarioLine)
+                throw ScenarioError("the line is longer than " + std::to_string(kMaxScenarioLine) +
+                                    " characters");
             Words words = splitWords(line);
             if (words.empty()) continue;
             const StepFactory* f = registry.find(words[0]);

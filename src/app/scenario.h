@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/numbers.h"
+
 namespace aisle {
 class Engine;
 }
@@ -39,6 +41,18 @@ class ScenarioError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A number among a step's words; a ScenarioError saying what was wanted otherwise.
+template <class T>
+T stepNumber(const std::string& text, const NumberRule<T>& rule) {
+    std::string error;
+    if (auto v = readNumber(text, rule, error)) return *v;
+    throw ScenarioError(error);
+}
+
+// What a scenario file may be: a file of lines, not a device or a pipe that never ends.
+inline constexpr std::size_t kMaxScenarioBytes = 1 << 20;
+inline constexpr std::size_t kMaxScenarioLine = 4096;
+
 using Words = std::vector<std::string>;
 // Makes a step from its words after the verb; throws ScenarioError on bad arguments.
 using StepFactory = std::function<std::unique_ptr<Step>(const Words& args)>;
@@ -68,6 +82,8 @@ Condition parseCondition(const Words& words, std::size_t from, std::size_t to,
 
 class ScenarioPlayer {
   public:
+    // Throws ScenarioError for a file that cannot be read, is not a regular file, is larger than
+    // kMaxScenarioBytes, has a line longer than kMaxScenarioLine, or holds no step.
     ScenarioPlayer(const StepRegistry& registry, const std::filesystem::path& file);
     // Steps given as lines (the autoplay writes its own); `name` stands for the file in reports.
     ScenarioPlayer(const StepRegistry& registry, std::string name,

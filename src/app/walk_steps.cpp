@@ -1,10 +1,10 @@
 #include "app/walk_steps.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -49,12 +49,8 @@ float sign(float v) {
 }
 
 double parseSeconds(const std::string& s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v) || v <= 0)
-        throw ScenarioError("walk-to: the timeout must be a positive number of seconds, not \"" +
-                            s + "\"");
-    return v;
+    return stepNumber(s, NumberRule<double>{0, std::numeric_limits<double>::max(), true,
+                                            "a walk-to timeout in seconds"});
 }
 
 PlayerBody* findPlayer(Engine& e) {

@@ -499,6 +499,7 @@ void Engine::frame(double dt) {
     flushDestroys();
     applySceneSwitch();
     for (auto& s : subsystems_) s->endFrame();
+    reportUrlFailures();
 }
 
 // --- services -------------------------------------------------------------------------------
@@ -510,14 +511,29 @@ void Engine::writeSetting(std::string_view key, std::int32_t value) {
 
 bool Engine::openUrl(std::string_view url) {
     if (!isSafeHttpsUrl(url)) {
-        trace_.event("url", {{"url", url}, {"opened", false}});
+        trace_.event("url",
+                     {{"url", url}, {"opened", false}, {"reason", "not a plain https:// address"}});
         log_.warning("refused to open a web address that is not a plain https:// address");
         return false;
     }
-    bool opened = urlLauncher_->launch(std::string(url));
-    trace_.event("url", {{"url", url}, {"opened", opened}});
-    if (!opened) log_.warning("could not open " + std::string(url));
-    return opened;
+    const UrlOpenResult r = urlLauncher_->launch(std::string(url));
+    if (r.opened) {
+        trace_.event("url", {{"url", url}, {"opened", true}});
+    } else {
+        trace_.event("url", {{"url", url}, {"opened", false}, {"reason", r.reason}});
+        log_.warning("could not open " + std::string(url) + ": " + r.reason);
+    }
+    return r.opened;
+}
+
+void Engine::reportUrlFailures() {
+    urlFailures_.clear();
+    urlLauncher_->collectFailures(urlFailures_);
+    // The opener was started, then failed: what the player saw is no page after all.
+    for (const UrlOpenFailure& f : urlFailures_) {
+        trace_.event("url", {{"url", f.url}, {"opened", false}, {"reason", f.reason}});
+        log_.warning("could not open " + f.url + ": " + f.reason);
+    }
 }
 
 void Engine::quit() {

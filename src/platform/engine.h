@@ -129,7 +129,9 @@ class Engine {
     // The player's data directory (empty in tests that keep no files).
     const std::string& dataDir() const { return dataDir_; }
 
-    // Opens an exact https:// address through the launcher; anything else is refused.
+    // Opens an exact https:// address through the launcher; anything else is refused. Traced
+    // as "url" {url, opened, reason when not opened}; an opener that fails later is traced
+    // again, not opened, at the end of the frame it is seen to end.
     bool openUrl(std::string_view url);
     void quit();
     bool quitRequested() const { return quitRequested_; }
@@ -189,6 +191,7 @@ class Engine {
     void queueStart(Component& c);
     void runStarts();
     void runPass(const std::vector<Component*>& list, void (Component::*fn)());
+    void reportUrlFailures();
     void flushDestroys();
     void retire(SceneObject& o, std::vector<SceneObject*>& freed);
     void retire(Component& c);
@@ -228,6 +231,7 @@ class Engine {
     Trace trace_;
     Random random_;
     std::unique_ptr<UrlLauncher> urlLauncher_;
+    std::vector<UrlOpenFailure> urlFailures_;  // kept: no allocation on a quiet frame
     std::string dataDir_;
     bool quitRequested_ = false;
     bool tearingDown_ = false;

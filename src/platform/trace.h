@@ -23,6 +23,8 @@ class Trace {
         out_ = owned_.get();
     }
     bool writing() const { return out_ != nullptr || keepTail_; }
+    // True once a line could not be written to the output (a full disk, a closed pipe).
+    bool outputFailed() const { return out_ != nullptr && !out_->good(); }
     void keepTail(bool on) { keepTail_ = on; }
 
     // One event: fields are merged after t, frame and ev.

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -39,14 +42,64 @@ bool isSafeHttpsUrl(std::string_view url) {
     return true;
 }
 
-bool SystemUrlLauncher::launch(const std::string& url) {
-    std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+namespace {
+
+std::string exitReason(const std::string& program, int status) {
+    if (WIFEXITED(status))
+        return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return program + " was ended by signal " + std::to_string(WTERMSIG(status));
+    return program + " ended abnormally";
+}
+
+}  // namespace
+
+UrlOpenResult SystemUrlLauncher::launch(const std::string& url) {
+    std::vector<char*> argv{program_.data(), const_cast<char*>(url.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return {false, "cannot start " + program_};
+    // Whatever the game has open (the store, the trace, sockets) is none of the opener's
+    // business, whether or not it was opened close-on-exec.
+    int err = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // Reap it in the background is not worth a thread: xdg-open returns at once.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (err == 0)
+        err = posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return {false, "cannot start " + program_ + ": " + std::strerror(err)};
+    children_.push_back({pid, url});
+    return {true, {}};
+}
+
+void SystemUrlLauncher::collectFailures(std::vector<UrlOpenFailure>& failed) {
+    for (std::size_t i = 0; i < children_.size();) {
+        int status = 0;
+        const pid_t r = waitpid(children_[i].pid, &status, WNOHANG);
+        if (r == 0) {
+            ++i;
+            continue;
+        }
+        if (r == children_[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            failed.push_back({std::move(children_[i].url), exitReason(program_, status)});
+        // Reaped, or no longer ours to reap (ECHILD): either way it is done.
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+SystemUrlLauncher::~SystemUrlLauncher() {
+    std::vector<UrlOpenFailure> ignored;
+    collectFailures(ignored);
+    if (children_.empty()) return;
+    // An opener still running (a browser started directly, say) must not become a zombie, nor
+    // hold up the game's exit.
+    std::vector<pid_t> pids;
+    for (const Child& c : children_) pids.push_back(c.pid);
+    std::thread([pids = std::move(pids)] {
+        for (pid_t pid : pids) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }).detach();
 }
 
 }  // namespace aisle

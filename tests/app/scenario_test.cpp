@@ -137,13 +137,18 @@ TEST_F(ScenarioTest, BadFilesAreRefusedNamingTheLine) {
     };
     const Case cases[] = {
         {"bogus", "unknown step: bogus"},
-        {"wait soon", "not a number of seconds: soon"},
-        {"wait -1", "not a number of seconds: -1"},
+        {"wait soon", "\"soon\" is not a number of seconds (0 or more)"},
+        {"wait -1", "\"-1\" is not a number of seconds (0 or more)"},
+        {"wait nan", "\"nan\" is not a number of seconds (0 or more)"},
+        {"wait-until scene Menu timeout inf", "\"inf\" is not a number of seconds (0 or more)"},
         {"wait", "usage: wait SECONDS"},
         {"expect text Menu/Title \"Play", "unclosed double quote"},
         {"expect active Menu maybe", "expected true or false, got: maybe"},
         {"expect colour Menu red", "unknown condition: colour"},
-        {"expect setting Coins 1.5", "not an integer: 1.5"},
+        {"expect setting Coins 1.5",
+         "\"1.5\" is not a whole number (from -2147483648 to 2147483647)"},
+        {"expect setting Coins 2147483648",
+         "\"2147483648\" is not a whole number (from -2147483648 to 2147483647)"},
         {"expect scene", "usage: scene NAME"},
         {"wait-until scene Game timeout", "usage: scene NAME"},
     };

@@ -203,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct CountingLauncher final : UrlLauncher {
     std::vector<std::string>* opened;
     explicit CountingLauncher(std::vector<std::string>* o) : opened(o) {}
-    bool launch(const std::string& url) override {
+    UrlOpenResult launch(const std::string& url) override {
         opened->push_back(url);
-        return true;
+        return {true, {}};
     }
 };
 
@@ -225,6 +225,8 @@ TEST(RuntimeUrl, RefusedAddressNeverReachesTheLauncherAndIsTracedAndLogged) {
     EXPECT_EQ(lines[0]["opened"], true);
     EXPECT_EQ(lines[1]["ev"], "url");
     EXPECT_EQ(lines[1]["opened"], false);
+    EXPECT_EQ(lines[1]["reason"], "not a plain https:// address");
+    EXPECT_FALSE(lines[0].contains("reason"));
     EXPECT_EQ(lines[2]["ev"], "log");
     EXPECT_EQ(lines[2]["level"], "warning");
 }
