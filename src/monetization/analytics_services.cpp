@@ -71,6 +71,10 @@ void LocalAppAnalytics::checkDependencies(Completion done) {
     });
 }
 
+void LocalAppAnalytics::awaitCheck() {
+    if (worker_.joinable()) worker_.join();
+}
+
 void LocalAppAnalytics::logEvent(std::string_view name, std::string_view param, int value) {
     events_.push_back({std::string(name), std::string(param), static_cast<double>(value)});
     file_.append({{"service", "app"}, {"name", name}, {"param", param}, {"value", value}});

@@ -36,6 +36,10 @@ class AppAnalytics {
     // Starts the check and returns at once. `done` runs once, possibly on another thread; a
     // service never runs it after its destructor has returned.
     virtual void checkDependencies(Completion done) = 0;
+    // Returns once a started check has run its completion, for a service whose check ends by
+    // itself. A game that takes the result only after this sees the same outcome on every run,
+    // however fast the worker was. One whose check ends on command returns at once.
+    virtual void awaitCheck() {}
     // Valid once a check reported Available; safe to call from the completion's thread.
     virtual AnalyticsApp* defaultApp() = 0;
 };
@@ -81,6 +85,7 @@ class LocalAppAnalytics final : public AppAnalytics, public AnalyticsApp {
     ~LocalAppAnalytics() override;
 
     void checkDependencies(Completion done) override;
+    void awaitCheck() override;
     AnalyticsApp* defaultApp() override { return this; }
     void logEvent(std::string_view name, std::string_view param, int value) override;
 

@@ -48,12 +48,18 @@ void EventsCalling::startServices() {
 }
 
 void EventsCalling::update() {
-    if (!checkSettled_ && !duplicate_) reportFailedCheck();
+    takeCheckResult();
 }
 
-void EventsCalling::reportFailedCheck() {
+void EventsCalling::takeCheckResult() {
+    if (checkSettled_ || duplicate_ || !servicesStarted_) return;
+    if (!checkAwaited_) {
+        checkAwaited_ = true;
+        appService_->awaitCheck();
+    }
     if (check_->ready.load(std::memory_order_acquire)) {
         checkSettled_ = true;
+        app_ = check_->app;
         return;
     }
     int failed = check_->failedStatus.load(std::memory_order_acquire);
@@ -61,10 +67,6 @@ void EventsCalling::reportFailedCheck() {
     checkSettled_ = true;  // once: the check is never repeated
     engine().log().error("Could not resolve all app analytics dependencies: " +
                          std::string(statusName(static_cast<DependencyStatus>(failed))));
-}
-
-bool EventsCalling::appReady() const {
-    return check_->ready.load(std::memory_order_acquire);
 }
 
 void EventsCalling::LogEvent(int eventNumber) {
@@ -76,11 +78,11 @@ void EventsCalling::LogEvent(int eventNumber) {
         return;
     }
     startServices();  // an event from someone's awake, before our start, still goes out
-    if (!checkSettled_) reportFailedCheck();
+    takeCheckResult();
     const EvnetsCallingData& ev = eventsData[static_cast<std::size_t>(eventNumber)];
     Trace& trace = engine().trace();
-    if (check_->ready.load(std::memory_order_acquire)) {
-        check_->app->logEvent(ev.eventName, ev.eventIdName, ev.eventIdNumner);
+    if (app_) {
+        app_->logEvent(ev.eventName, ev.eventIdName, ev.eventIdNumner);
         trace.event("analytics", {{"service", "app"},
                                   {"name", ev.eventName},
                                   {"param", ev.eventIdName},

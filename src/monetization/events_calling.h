@@ -42,8 +42,10 @@ class EventsCalling : public Component {
     void LogEvent(int eventNumber);
     void GameProgression() {}
 
-    // True once the app-analytics service may be used.
-    bool appReady() const;
+    // True once the app-analytics service may be used. The check's result is taken on the main
+    // thread at the dispatcher's first update (or first event) after the check started, waiting
+    // there for a worker that is not done yet: the same inputs see it at the same frame.
+    bool appReady() const { return app_ != nullptr; }
     // False for a newcomer that found a live dispatcher and removed itself.
     bool isInstance() const { return !duplicate_; }
 
@@ -62,12 +64,14 @@ class EventsCalling : public Component {
         std::atomic<int> failedStatus{-1};  // a DependencyStatus once the check failed
     };
     void startServices();
-    void reportFailedCheck();
+    void takeCheckResult();
 
     std::unique_ptr<AppAnalytics> appService_;
     std::unique_ptr<GameAnalytics> gameService_;
     std::shared_ptr<AppCheck> check_ = std::make_shared<AppCheck>();
     bool servicesStarted_ = false;
+    AnalyticsApp* app_ = nullptr;  // the main thread's copy, set when the result is taken
+    bool checkAwaited_ = false;
     bool checkSettled_ = false;  // success seen or failure logged
     bool duplicate_ = false;
 };

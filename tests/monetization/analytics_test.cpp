@@ -191,20 +191,27 @@ TEST_F(AnalyticsTest, EventsReachTheFilesAppFirstOnceTheCheckHasSucceeded) {
     EXPECT_EQ(game[2]["name"], "play_pressed");
 }
 
-TEST_F(AnalyticsTest, TheLocalCheckCompletesOnItsWorkerThread) {
+TEST_F(AnalyticsTest, TheLocalCheckIsTakenAtTheFirstFrameWhateverTheWorkersPace) {
     EventsCalling& ev = makeDispatcher();  // our own back ends, writing into the data dir
-    engine_.frame(0);
-    ev.LogEvent(3);  // whether this one reaches app analytics depends on the worker's pace
-    ASSERT_TRUE(framesUntilReady(ev));
+    engine_.frame(0);  // start runs the check on the worker; the frame's update takes its result
+    EXPECT_TRUE(ev.appReady());
+    ev.LogEvent(3);
     ev.LogEvent(2);
 
-    Sent sent = traced();
-    ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(Sent(sent.end() - 2, sent.end()),
-              (Sent{{"app", "pause_pressed"}, {"game", "pause_pressed"}}));
+    EXPECT_EQ(traced(), (Sent{{"app", "level1_won"},
+                              {"game", "level1_won"},
+                              {"app", "pause_pressed"},
+                              {"game", "pause_pressed"}}));
     EXPECT_EQ(readLines(appFile()).back()["name"], "pause_pressed");
     EXPECT_EQ(readLines(gameFile()).size(), 2u);
     EXPECT_EQ(errorLines("dependencies"), 0);
+}
+
+TEST_F(AnalyticsTest, AnEventBeforeTheFirstFrameWaitsForTheCheckToo) {
+    EventsCalling& ev = makeDispatcher();
+    ev.LogEvent(1);  // sent from someone's awake: the services start here and the check is awaited
+    EXPECT_TRUE(ev.appReady());
+    EXPECT_EQ(traced(), (Sent{{"app", "play_pressed"}, {"game", "play_pressed"}}));
 }
 
 TEST_F(AnalyticsTest, NoDataDirectoryKeepsTheEventsInMemory) {
