@@ -1,6 +1,5 @@
 #include "app/options.h"
 
-#include <cstdio>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -62,18 +61,21 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option_function<std::string>(
            "--window-size",
            [&o](const std::string& v) {
-               int w = 0, h = 0;
-               char x = 0, extra = 0;
-               if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x')
+               const std::size_t x = v.find('x');
+               if (x == std::string::npos)
                    throw CLI::ValidationError("--window-size",
                                               "expected WIDTHxHEIGHT, e.g. 720x1280");
-               if (w < kMinScreenWidth || h < kMinScreenHeight || w > 16384 || h > 16384)
-                   throw CLI::ValidationError("--window-size",
-                                              "at least " + std::to_string(kMinScreenWidth) + "x" +
-                                                  std::to_string(kMinScreenHeight) +
-                                                  ", at most 16384x16384");
-               o.screenWidth = w;
-               o.screenHeight = h;
+               const NumberRule<long long> width{kMinScreenWidth, 16384, false,
+                                                 "a width in pixels"};
+               const NumberRule<long long> height{kMinScreenHeight, 16384, false,
+                                                  "a height in pixels"};
+               std::string error;
+               const auto w = readNumber(std::string_view(v).substr(0, x), width, error);
+               const auto h =
+                   w ? readNumber(std::string_view(v).substr(x + 1), height, error) : std::nullopt;
+               if (!w || !h) throw CLI::ValidationError("--window-size", error);
+               o.screenWidth = static_cast<int>(*w);
+               o.screenHeight = static_cast<int>(*h);
            },
            "Window size WIDTHxHEIGHT at the start (headless: the screen the interface fits)")
         ->type_name("WxH");
