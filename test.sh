@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the suite, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded analytics tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, the threaded analytics tests under ThreadSanitizer, and each
+# libFuzzer target for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -27,6 +28,9 @@ if [ -f tests/monetization/CMakeLists.txt ] || ls tests/monetization/*_test.cpp 
   scripts/build.sh tsan --target monetization_tests
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/monetization_tests --gtest_brief=1 || status=1
 fi
+
+echo "== libFuzzer (the scenario parser, a scenario run, the store's opening; 20 s each)"
+scripts/fuzz.sh 20 || status=1
 
 if [ "$status" -eq 0 ]; then echo "all test runs passed"; else echo "some test runs FAILED"; fi
 exit "$status"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour into build/<flavour>: release (default), asan, tsan.
+# Configures and builds one flavour into build/<flavour>: release (default), asan, tsan, fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -12,7 +12,11 @@ case "$flavour" in
   asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
                -DAISLE_SANITIZE=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
   tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DAISLE_TSAN=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
-  *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan)" >&2; exit 2 ;;
+  # The libFuzzer targets of fuzz/, with clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+  fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+               -DAISLE_FUZZ=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
+  *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan, fuzz)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$flavour" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "build/$flavour" -j "$jobs" "$@"

@@ -68,13 +68,17 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
         if (level == LogLevel::Debug) return;
         err << "[" << levelName(level) << "] " << line << '\n';
     });
-    installSubsystems(*engine);
-    // The window reports its own size once open; until then (and headless) this is the screen.
-    if (Ui* ui = engine->subsystem<Ui>()) ui->setScreen({o.screenWidth, o.screenHeight});
-    if (auto fill = parseAdFill(o.ads)) engine->addSubsystem<AdSettings>().fill = fill;
-    content::install(*engine);
-    applyStoredSound(*engine);
+    installGame(*engine, o);
     return engine;
+}
+
+void installGame(Engine& engine, const Options& o) {
+    installSubsystems(engine);
+    // The window reports its own size once open; until then (and headless) this is the screen.
+    if (Ui* ui = engine.subsystem<Ui>()) ui->setScreen({o.screenWidth, o.screenHeight});
+    if (auto fill = parseAdFill(o.ads)) engine.addSubsystem<AdSettings>().fill = fill;
+    content::install(engine);
+    applyStoredSound(engine);
 }
 
 bool traceWritten(Engine& engine, const Options& o, std::ostream& err) {

@@ -18,6 +18,10 @@ class StepRegistry;
 // with --open-links; a headless run otherwise opens none and traces why.
 std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err, bool window = false);
 
+// The game in an engine: the runtime's subsystems, the screen, the ads, the scenes and the stored
+// sound choice (makeEngine calls it; a fuzzer gives it an engine with the store in memory).
+void installGame(Engine& engine, const Options& options);
+
 // False (after one line saying so) when the trace could not be written in full.
 bool traceWritten(Engine& engine, const Options& options, std::ostream& err);
 
