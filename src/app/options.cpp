@@ -84,8 +84,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "Play the whole game by itself and tell what happens (exit 0 when all went well)")
         ->excludes("--scenario");
     cli.add_flag("--open-links", o.openLinks,
-                 "Open web links with the desktop's opener also without a window (a window run "
-                 "always does)");
+                 "Open web links with the desktop's opener also headless and in the autoplay (a "
+                 "window run a person plays always does)");
     auto* shot = cli.add_option("--screenshot", o.screenshotPath,
                                 "Save the window as a PNG FILE (at --at seconds), then quit");
     shot->excludes("--headless");

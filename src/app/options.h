@@ -25,7 +25,7 @@ struct Options {
     bool quiet = false;
     // The window's size at the start (headless: the screen the interface is laid out on).
     int screenWidth = 1280, screenHeight = 720;
-    // Web links go to the desktop's opener in a window run; headless only with --open-links.
+    // Web links go to the desktop's opener in a window run a person plays; else only with this.
     bool openLinks = false;
     // The window: save it as PNG at this game time, then end the run.
     std::string screenshotPath;

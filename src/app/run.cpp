@@ -30,11 +30,13 @@ constexpr double kScenarioWatchdog = 3600;
 std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool window) {
     EngineConfig config;
     config.seed = o.seed;
-    if (window || o.openLinks)
+    // A person playing in the window gets the pages; the autoplay's presses are only a show.
+    if ((window && !o.autoplay) || o.openLinks)
         config.urlLauncher = std::make_unique<SystemUrlLauncher>();
     else
         config.urlLauncher = std::make_unique<RefusingUrlLauncher>(
-            "a headless run opens no web page (--open-links opens them)");
+            std::string(o.autoplay ? "the autoplay" : "a headless run") +
+            " opens no web page (--open-links opens them)");
     try {
         auto dir = dataDirectory(
             o.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(o.dataDir));

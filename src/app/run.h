@@ -14,8 +14,9 @@ class StepRegistry;
 
 // The engine of a run: the stored settings from the data directory, the trace, the log on
 // stderr, the web-link opener and the game's scenes. Null (after printing why) when the store
-// or the trace file cannot be used. Links open in the desktop's browser in a window run, or
-// with --open-links; a headless run otherwise opens none and traces why.
+// or the trace file cannot be used. Links open in the desktop's browser in a window run a
+// person plays, or with --open-links; the autoplay and a headless run otherwise open none and
+// trace why.
 std::unique_ptr<Engine> makeEngine(const Options& options, std::ostream& err, bool window = false);
 
 // The game in an engine: the runtime's subsystems, the screen, the ads, the scenes and the stored

@@ -521,7 +521,11 @@ bool Engine::openUrl(std::string_view url) {
         trace_.event("url", {{"url", url}, {"opened", true}});
     } else {
         trace_.event("url", {{"url", url}, {"opened", false}, {"reason", r.reason}});
-        log_.warning("could not open " + std::string(url) + ": " + r.reason);
+        const std::string line = "could not open " + std::string(url) + ": " + r.reason;
+        if (r.declined)
+            log_.info(line);
+        else
+            log_.warning(line);
     }
     return r.opened;
 }

@@ -17,6 +17,7 @@ bool isSafeHttpsUrl(std::string_view url);
 struct UrlOpenResult {
     bool opened = false;
     std::string reason;
+    bool declined = false;  // not opened on purpose (a run that opens no pages): no failure
 };
 
 // An opener that was started but then failed.
@@ -62,7 +63,7 @@ class SystemUrlLauncher final : public UrlLauncher {
 class RefusingUrlLauncher final : public UrlLauncher {
   public:
     explicit RefusingUrlLauncher(std::string reason) : reason_(std::move(reason)) {}
-    UrlOpenResult launch(const std::string&) override { return {false, reason_}; }
+    UrlOpenResult launch(const std::string&) override { return {false, reason_, true}; }
 
   private:
     std::string reason_;
