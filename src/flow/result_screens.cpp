@@ -27,24 +27,24 @@ void showScore(const Ref<Text>& label, std::int32_t value) {
 }
 }  // namespace
 
-void ResultScreen::Levels() {
+void ResultScreen::leaveBehindOverlay(const char* load) {
     if (SceneObject* o = loading.get()) o->setActive(true);
-    invoke("loadlevel", 5);
+    invoke(load, 5);
     if (auto* ads = engine().service<AdvertisingService>()) ads->hideMediumRectangle();
 }
 
+void ResultScreen::Levels() {
+    leaveBehindOverlay("loadlevel");
+}
+
 void ResultScreen::goHome() {
-    if (SceneObject* o = loading.get()) o->setActive(true);
-    invoke("loadhome", 5);
-    if (auto* ads = engine().service<AdvertisingService>()) ads->hideMediumRectangle();
+    leaveBehindOverlay("loadhome");
 }
 
 void ResultScreen::playFlight(int number) {
     if (!levels::validNumber(number) || !levels::isUnlocked(engine().settings(), number)) return;
     engine().writeSetting(keys::Levelnumber, levels::indexOf(number));
-    if (SceneObject* o = loading.get()) o->setActive(true);
-    invoke("loadgame", 5);
-    if (auto* ads = engine().service<AdvertisingService>()) ads->hideMediumRectangle();
+    leaveBehindOverlay("loadgame");
 }
 
 int ResultScreen::flightPlayed() const {

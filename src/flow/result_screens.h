@@ -31,6 +31,8 @@ class ResultScreen : public Component {
     void rateus() {}
 
   protected:
+    // Shows the loading overlay, hides the medium rectangle and runs `load` 5 s later.
+    void leaveBehindOverlay(const char* load);
     void goHome();
     // Plays flight `number` (1 ... 15) behind the same 5-s overlay as the other ways on.
     void playFlight(int number);

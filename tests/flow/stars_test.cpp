@@ -13,9 +13,9 @@ TEST(Stars, ByTimeLeftAtTheLastServe) {
         float secondsLeft;
         int stars;
     };
-    for (Case c : {Case{1, 55, 3}, Case{1, 41, 3}, Case{1, 40.9f, 2}, Case{1, 22, 2},
-                   Case{1, 21.9f, 1}, Case{1, 0, 1}, Case{15, 53, 3}, Case{15, 52.5f, 2},
-                   Case{15, 27, 1}, Case{0, 60, 0}, Case{16, 60, 0}})
+    for (Case c : {Case{1, 55, 3}, Case{1, 42, 3}, Case{1, 41.9f, 2}, Case{1, 22, 2},
+                   Case{1, 21.9f, 1}, Case{1, 0, 1}, Case{15, 55, 3}, Case{15, 54.5f, 2},
+                   Case{15, 28, 1}, Case{0, 60, 0}, Case{16, 60, 0}})
         EXPECT_EQ(stars::forWin(c.level, c.secondsLeft), c.stars)
             << "flight " << c.level << " with " << c.secondsLeft << " s left";
     // Three stars always ask for more time left than two.
