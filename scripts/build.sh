@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour into build/<flavour>: release (default), asan, tsan, fuzz.
+# Configures and builds one flavour into build/<flavour>: release (default), asan, tsan, fuzz; web
+# builds the libraries for the browser (once) and writes the page into build/web.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
 shift || true
 jobs=${AISLE_JOBS:-$(nproc)}
+if [ "$flavour" = web ]; then
+  scripts/build-web-deps.sh
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+  cmake --build build/web-cmake -j "$jobs" --target aisle-service "$@"
+  echo "build.sh: the page is in build/web (serve it: scripts/serve-web.sh)"
+  exit 0
+fi
 case "$flavour" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
   # Light optimisation and line tables only: sanitizer reports keep their file:line, the build
@@ -16,7 +26,7 @@ case "$flavour" in
   fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                -DAISLE_FUZZ=ON -DAISLE_BENCH=OFF -DAISLE_WINDOW=OFF) ;;
-  *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan, fuzz)" >&2; exit 2 ;;
+  *) echo "build.sh: unknown flavour '$flavour' (release, asan, tsan, fuzz, web)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$flavour" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "build/$flavour" -j "$jobs" "$@"

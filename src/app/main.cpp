@@ -3,6 +3,9 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#ifdef AISLE_WINDOW_LINKED
+#include "app/run_window.h"
+#endif
 #include "app/settings_command.h"
 #include "app/window_module.h"
 #include "platform/sqlite_settings.h"
@@ -22,7 +25,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-#ifdef AISLE_WINDOW_BACKEND
+#if defined(AISLE_WINDOW_LINKED)
+    // The browser's page is the window: always there, linked in.
+    if (!options.headless && options.scenario.empty()) return aisle::app::runWindowed(options);
+#elif defined(AISLE_WINDOW_BACKEND)
     if (aisle::app::wantsWindow(options)) return aisle::app::runWindowModule(options, std::cerr);
 #endif
     if (!options.screenshotPath.empty()) {

@@ -16,6 +16,11 @@
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/sqlite_settings.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/synced_settings.h"
+#endif
 #include "platform/ui/ui_system.h"
 #include "platform/url_opener.h"
 
@@ -43,6 +48,14 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
         config.dataDir = dir.string();
         config.settings = SqliteSettings::open(
             dir, [&err](std::string_view line) { err << "aisle-service: " << line << '\n'; });
+#ifdef __EMSCRIPTEN__
+        // The page's files live in memory: each change is copied to the browser's storage.
+        config.settings = std::make_unique<SyncedSettings>(std::move(config.settings), [] {
+            emscripten_run_script(
+                "FS.syncfs(false, e => { if (e) console.warn('aisle-service: progress not saved "
+                "in the browser: ' + e); });");
+        });
+#endif
     } catch (const std::exception& e) {
         err << "aisle-service: " << e.what() << '\n';
         return nullptr;

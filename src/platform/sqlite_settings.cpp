@@ -135,10 +135,12 @@ std::string timeStamp() {
 
 // Rename that fails with EEXIST instead of replacing the target.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifndef __EMSCRIPTEN__  // the page's in-memory files have no renameat2; the page is their only user
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // The file system cannot do it atomically; check, then rename.
     if (present(to)) {
         errno = EEXIST;

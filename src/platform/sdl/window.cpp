@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <utility>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <ostream>
 
 #include "platform/audio.h"
@@ -29,9 +33,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& why) {
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -90,145 +101,208 @@ struct SdlSession {
     SdlSession& operator=(const SdlSession&) = delete;
 };
 
-}  // namespace
-
-int runWindow(Engine& engine, const WindowOptions& o, std::ostream& err, LoopStats* statsOut) {
-    const auto started = Clock::now();
-    LoopStats stats;
-    SdlSession session;
-    std::string why;
-    auto window = Window::open(o, why);
-    if (!window) {
-        err << "aisle-service: " << why << " (use --headless to run without a window)\n";
-        return 1;
+// Everything a run keeps between frames. The desktop calls frame() until it says stop; the
+// browser calls it from its own animation loop, so nothing here may live on the stack.
+class Loop {
+  public:
+    Loop(Engine& engine, WindowOptions options, std::ostream& err, LoopStats* statsOut)
+        : engine_(engine), o_(std::move(options)), err_(err), statsOut_(statsOut) {}
+    ~Loop() {
+        // The output must close before SDL does, whatever way we leave.
+        if (audio_) audio_->setOutput(nullptr);
     }
-    stats.windowMs = msSince(started);
-    std::unique_ptr<GlRenderer> renderer;
-    try {
-        renderer = std::make_unique<GlRenderer>(engine.log(), o.fonts);
-    } catch (const std::exception& e) {
-        err << "aisle-service: " << e.what() << '\n';
-        return 1;
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // False (with the status set) when there is nothing to run.
+    bool start() {
+        window_ = Window::open(o_, why_);
+        if (!window_) {
+            err_ << "aisle-service: " << why_ << " (use --headless to run without a window)\n";
+            status_ = 1;
+            return false;
+        }
+        stats_.windowMs = msSince(started_);
+        try {
+            renderer_ = std::make_unique<GlRenderer>(engine_.log(), o_.fonts, kGlFlavour);
+        } catch (const std::exception& e) {
+            err_ << "aisle-service: " << e.what() << '\n';
+            status_ = 1;
+            return false;
+        }
+        stats_.rendererMs = msSince(started_) - stats_.windowMs;
+        // Sound starts after the first frame is on screen: the device can take a while to open
+        // and nothing needs to be heard before something is seen.
+        audio_ = o_.sound ? engine_.subsystem<Audio>() : nullptr;
+        input_ = std::make_unique<SdlInput>(engine_, window_->handle());
+        ui_ = engine_.subsystem<Ui>();
+        last_ = Clock::now();
+        return true;
     }
 
-    stats.rendererMs = msSince(started) - stats.windowMs;
-    // Sound starts after the first frame is on screen: the device can take a while to open
-    // and nothing needs to be heard before something is seen.
-    Audio* audio = o.sound ? engine.subsystem<Audio>() : nullptr;
-    bool audioOpened = false;
-    auto openAudio = [&] {
-        audioOpened = true;
-        const auto t = Clock::now();
-        std::string audioWhy;
-        if (auto out = openMixerAudio(engine.assets().sounds, audioWhy)) {
-            audio->setOutput(std::move(out));
-        } else {
-            engine.log().warning("no audio device (" + audioWhy + "): the game runs silent");
-        }
-        stats.audioMs = msSince(t);
-    };
-    // The output must close before SDL does, whatever way we leave.
-    struct DetachAudio {
-        Audio* audio;
-        ~DetachAudio() {
-            if (audio) audio->setOutput(nullptr);
-        }
-    } detach{audio};
-
-    SdlInput input(engine, window->handle());
-    Ui* ui = engine.subsystem<Ui>();
-    DrawList list;
-    double buildMs = 0, submitMs = 0;
-    const bool wantShot = !o.screenshotPath.empty();
-    int status = 0;
-    double lag = kStep;  // the first frame runs at once
-    auto last = Clock::now();
-    bool running = true;
-    while (running && !engine.quitRequested()) {
+    // One pass: events, the engine's due steps, one picture. False once the run is over.
+    bool frame() {
+        if (!running_ || engine_.quitRequested()) return false;
         const auto frameStart = Clock::now();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT) running = false;
-            input.handle(ev);
+            if (ev.type == SDL_QUIT) running_ = false;
+            input_->handle(ev);
         }
-        if (!running) break;
-        lag += std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
+        if (!running_) return false;
+        lag_ += std::chrono::duration<double>(frameStart - last_).count();
+        last_ = frameStart;
         int w = 0, h = 0;
-        window->drawableSize(w, h);
+        window_->drawableSize(w, h);
         // The UI lays out for the drawable's pixels; canvases rescale when it changes.
-        if (ui && w > 0 && h > 0 && ui->screen() != Screen{w, h}) ui->setScreen({w, h});
+        if (ui_ && w > 0 && h > 0 && ui_->screen() != Screen{w, h}) ui_->setScreen({w, h});
         int steps = 0;
         bool shotDue = false;
         bool stop = false;
-        while (lag >= kStep && !stop) {
+        while (lag_ >= kStep && !stop) {
             if (steps == kMaxStepsPerRender) {
-                lag = 0;
+                lag_ = 0;
                 break;
             }
-            input.beforeFrame();
-            if (o.beforeFrame) {
-                if (auto done = o.beforeFrame(engine)) {
-                    status = *done;
-                    running = false;
+            input_->beforeFrame();
+            if (o_.beforeFrame) {
+                if (auto done = o_.beforeFrame(engine_)) {
+                    status_ = *done;
+                    running_ = false;
                     break;
                 }
             }
-            engine.frame(kStep);
+            engine_.frame(kStep);
             ++steps;
-            ++stats.engineFrames;
-            lag -= kStep;
-            const Time& t = engine.time();
-            if (wantShot && t.unscaledTime + 1e-9 >= o.screenshotAt) shotDue = stop = true;
-            if (o.frames && t.frameCount >= *o.frames) stop = true;
-            if (o.seconds && t.unscaledTime + 1e-9 >= *o.seconds) stop = true;
-            if (engine.quitRequested()) stop = true;
+            ++stats_.engineFrames;
+            lag_ -= kStep;
+            const Time& t = engine_.time();
+            if (wantShot_ && t.unscaledTime + 1e-9 >= o_.screenshotAt) shotDue = stop = true;
+            if (o_.frames && t.frameCount >= *o_.frames) stop = true;
+            if (o_.seconds && t.unscaledTime + 1e-9 >= *o_.seconds) stop = true;
+            if (engine_.quitRequested()) stop = true;
         }
 
-        if (input.minimised() && !shotDue) {  // nothing to see: keep time, spare the machine
-            if (stop) break;
-            SDL_Delay(static_cast<Uint32>(kStep * 1000));
-            continue;
+        if (input_->minimised() && !shotDue) {  // nothing to see: keep time, spare the machine
+            if (stop) return false;
+            if (kOwnLoop) SDL_Delay(static_cast<Uint32>(kStep * 1000));
+            return true;
         }
         const auto b0 = Clock::now();
-        buildDrawList(engine, w, h, list);
+        buildDrawList(engine_, w, h, list_);
         const auto b1 = Clock::now();
-        renderer->submit(list);
-        buildMs += std::chrono::duration<double, std::milli>(b1 - b0).count();
-        submitMs += msSince(b1);
+        renderer_->submit(list_);
+        buildMs_ += std::chrono::duration<double, std::milli>(b1 - b0).count();
+        submitMs_ += msSince(b1);
         if (shotDue) {
             std::vector<std::uint8_t> rgb;
-            renderer->readPixels(w, h, rgb);
+            renderer_->readPixels(w, h, rgb);
             std::string pngWhy;
-            if (writePng(o.screenshotPath, w, h, rgb, pngWhy)) {
-                stats.screenshotSaved = true;
+            if (writePng(o_.screenshotPath, w, h, rgb, pngWhy)) {
+                stats_.screenshotSaved = true;
             } else {
-                err << "aisle-service: screenshot not saved: " << pngWhy << '\n';
-                status = 1;
+                err_ << "aisle-service: screenshot not saved: " << pngWhy << '\n';
+                status_ = 1;
             }
         }
-        window->swap();
-        if (stats.renderedFrames++ == 0) stats.firstFrameMs = msSince(started);
-        if (stop) break;
-        if (audio && !audioOpened) openAudio();
+        window_->swap();
+        if (stats_.renderedFrames++ == 0) stats_.firstFrameMs = msSince(started_);
+        if (stop) return false;
+        if (audio_ && !audioOpened_) openAudio();
 
         // Without a working vsync (Xvfb, some drivers, fast monitors) we would spin: hold to
-        // the step rate. With vsync the swap has already waited and this sleeps not at all.
+        // the step rate. With vsync the swap has already waited and this sleeps not at all;
+        // the browser paces its own loop.
         const double spent = msSince(frameStart) / 1000.0;
-        if (spent < kStep - 0.001) SDL_Delay(static_cast<Uint32>((kStep - spent) * 1000));
+        if (kOwnLoop && spent < kStep - 0.001)
+            SDL_Delay(static_cast<Uint32>((kStep - spent) * 1000));
+        return true;
     }
-    if (wantShot && !stats.screenshotSaved && status == 0) {
-        err << "aisle-service: the run ended before " << o.screenshotAt
-            << " s of game time; no screenshot taken\n";
-        status = 1;
+
+    int finish() {
+        if (wantShot_ && !stats_.screenshotSaved && status_ == 0) {
+            err_ << "aisle-service: the run ended before " << o_.screenshotAt
+                 << " s of game time; no screenshot taken\n";
+            status_ = 1;
+        }
+        stats_.wallSeconds = msSince(started_) / 1000.0;
+        if (stats_.renderedFrames > 0) {
+            stats_.meanBuildMs = buildMs_ / double(stats_.renderedFrames);
+            stats_.meanSubmitMs = submitMs_ / double(stats_.renderedFrames);
+        }
+        if (statsOut_) *statsOut_ = stats_;
+        return status_;
     }
-    stats.wallSeconds = msSince(started) / 1000.0;
-    if (stats.renderedFrames > 0) {
-        stats.meanBuildMs = buildMs / double(stats.renderedFrames);
-        stats.meanSubmitMs = submitMs / double(stats.renderedFrames);
+
+  private:
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kOwnLoop = false;
+    static constexpr GlFlavour kGlFlavour = GlFlavour::Es30;
+#else
+    static constexpr bool kOwnLoop = true;
+    static constexpr GlFlavour kGlFlavour = GlFlavour::Desktop33;
+#endif
+
+    void openAudio() {
+        audioOpened_ = true;
+        const auto t = Clock::now();
+        std::string audioWhy;
+        if (auto out = openMixerAudio(engine_.assets().sounds, audioWhy)) {
+            audio_->setOutput(std::move(out));
+        } else {
+            engine_.log().warning("no audio device (" + audioWhy + "): the game runs silent");
+        }
+        stats_.audioMs = msSince(t);
     }
-    if (statsOut) *statsOut = stats;
-    return status;
+
+    Engine& engine_;
+    const WindowOptions o_;
+    std::ostream& err_;
+    LoopStats* statsOut_;
+    const Clock::time_point started_ = Clock::now();
+    LoopStats stats_;
+    std::string why_;
+    // Declared in the order they start; they stop in reverse, the window (and SDL) last.
+    SdlSession session_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+    Audio* audio_ = nullptr;
+    bool audioOpened_ = false;
+    std::unique_ptr<SdlInput> input_;
+    Ui* ui_ = nullptr;
+    DrawList list_;
+    double buildMs_ = 0, submitMs_ = 0;
+    const bool wantShot_ = !o_.screenshotPath.empty();
+    int status_ = 0;
+    double lag_ = kStep;  // the first frame runs at once
+    Clock::time_point last_;
+    bool running_ = true;
+};
+
+}  // namespace
+
+int runWindow(Engine& engine, const WindowOptions& o, std::ostream& err, LoopStats* statsOut) {
+#ifdef __EMSCRIPTEN__
+    // The page runs the game for as long as it is open: the loop is kept, never returned from.
+    auto* loop = new Loop(engine, o, err, statsOut);
+    if (!loop->start()) return loop->finish();
+    emscripten_set_main_loop_arg(
+        [](void* l) {
+            auto* self = static_cast<Loop*>(l);
+            if (!self->frame()) {
+                self->finish();
+                emscripten_cancel_main_loop();
+            }
+        },
+        loop, 0, true);
+    return 0;
+#else
+    Loop loop(engine, o, err, statsOut);
+    if (loop.start())
+        while (loop.frame()) {
+        }
+    return loop.finish();
+#endif
 }
 
 }  // namespace aisle::sdl
