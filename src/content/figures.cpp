@@ -7,6 +7,7 @@
 #include "platform/anim/skeleton.h"
 #include "platform/engine.h"
 #include "platform/random.h"
+#include "platform/render.h"
 
 namespace aisle::content {
 
@@ -106,6 +107,34 @@ SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, s
     figure.add<FigureLook>().dress(passengerOutfit(seed), scale);
     figure.add<AnimationController>().setGraph(kit.passenger);
     return figure;
+}
+
+void buildPeople(Engine& e) {
+    const HumanoidClips clips = makeHumanoidClips();
+    SceneObject& root = e.createObject(kPeopleScene);
+    SceneObject& floor = e.createObject("Floor", &root);
+    floor.setLocalPosition({0, -0.05f, 3});
+    floor.add<MeshShape>(ShapeKind::Box, Vec3{12, 0.1f, 9}, Color{0.36f, 0.38f, 0.46f, 1}, "floor");
+    e.createObject("Light", &root).add<Light>();
+    SceneObject& camera = e.createObject("Camera", &root);
+    camera.setLocalPosition({0, 4.2f, -5.2f});
+    camera.setLocalRotation(Quat::euler(30, 0, 0));
+    camera.add<Camera>();
+    // Seven to a row, facing the camera; every clip loops so each can be watched.
+    const std::vector<ClipPtr> all = clips.all();
+    constexpr int kColumns = 7;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+        SceneObject& f = e.createObject(all[i]->name, &root);
+        f.setLocalPosition(
+            {(static_cast<float>(col) - 3) * 1.4f, 0, static_cast<float>(row) * 1.9f});
+        f.setLocalRotation(Quat::axisAngle({0, 1, 0}, 3.14159265f));
+        Skeleton::build(f);
+        f.add<FigureLook>().dress(i % 3 == 0 ? attendantUniform() : passengerOutfit(i));
+        auto g = std::make_shared<AnimationGraph>();
+        g->addState(all[i]->name, all[i]);
+        f.add<AnimationController>().setGraph(g);
+    }
 }
 
 }  // namespace aisle::content

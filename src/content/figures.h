@@ -32,4 +32,8 @@ void makeAttendant(SceneObject& object, const FigureKit& kit);
 // A seated passenger under `seat` facing the front of the cabin: the child "Figure".
 SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, std::uint64_t seed);
 
+// A room of people, each looping one clip of the set (by hand: --start-scene People).
+inline constexpr const char* kPeopleScene = "People";
+void buildPeople(Engine& e);
+
 }  // namespace aisle::content

@@ -2,6 +2,7 @@
 
 #include "character/register_types.h"
 #include "content/assets.h"
+#include "content/figures.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "flow/flight_report.h"
@@ -37,6 +38,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene(std::string(scenes::GamePlay), buildGamePlay);
     engine.registerScene(std::string(scenes::GameComplete), buildGameComplete);
     engine.registerScene(std::string(scenes::GameOver), buildGameOver);
+    engine.registerScene(kPeopleScene, buildPeople);
 }
 
 void install(Engine& engine) {
