@@ -115,7 +115,7 @@ std::shared_ptr<AnimationGraph> makePassengerGraph(const HumanoidClips& c) {
     g->addTransition("Sit", "Stretch").when("Variation", Compare::Equals, 2).fade(0.5f);
     g->addTransition("LookAround", "Sit").exitAt(1).fade(0.5f);
     g->addTransition("Stretch", "Sit").exitAt(1).fade(0.5f);
-    g->addHook("Sit", [](SceneObject& figure) -> StateHook& { return figure.add<SeatedIdle>(); });
+    g->addHook("Sit", [](SceneObject& figure) -> Component& { return figure.add<SeatedIdle>(); });
     return g;
 }
 

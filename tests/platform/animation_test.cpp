@@ -198,6 +198,10 @@ TEST(AnimationController, HooksSeeEnterEveryFrameAndExitInOrderThroughACrossFade
     EXPECT_EQ(j.lines, (std::vector<std::string>{"b.update B 0.75", "c.enter C 0", "b.exit B 1",
                                                  "c.update C 0"}));
     EXPECT_EQ(f.anim->currentStateName(), "C");
+
+    // Only a component that takes animation reports can be attached to a state.
+    struct Plain : Component {};
+    EXPECT_THROW(f.anim->addHook("A", f.object->add<Plain>()), std::logic_error);
 }
 
 TEST(AnimationController, CrossFadeMixesByElapsedShareAndAnyStateCutsItShort) {

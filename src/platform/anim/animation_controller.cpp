@@ -101,11 +101,15 @@ std::string_view AnimationController::fadingStateName() const {
     return graph_->states()[static_cast<std::size_t>(fading_.state)].name;
 }
 
-void AnimationController::addHook(std::string_view state, StateHook& hook) {
+void AnimationController::addHook(std::string_view state, Component& hook) {
     const int i = graph_ ? graph_->stateIndex(state) : -1;
     if (i < 0)
         throw std::logic_error("animation hook for a state the graph lacks: " + std::string(state));
-    hooks_[static_cast<std::size_t>(i)].push_back(hook.refAs<StateHook>());
+    reports_ = engine().op(AnimationReports::kReports);
+    if (!hook.type().reportsAs(reports_, hook))
+        throw std::logic_error("animation hook that takes no animation reports: " +
+                               hook.type().name);
+    hooks_[static_cast<std::size_t>(i)].push_back(hook.ref());
 }
 
 void AnimationController::makeHooks() {
@@ -113,8 +117,7 @@ void AnimationController::makeHooks() {
     hooksMade_ = true;
     const auto& states = graph_->states();
     for (std::size_t i = 0; i < states.size(); ++i)
-        for (const HookMaker& make : states[i].hooks)
-            hooks_[i].push_back(make(object()).refAs<StateHook>());
+        for (const HookMaker& make : states[i].hooks) addHook(states[i].name, make(object()));
 }
 
 void AnimationController::start() {
@@ -165,8 +168,9 @@ void AnimationController::notify(const Playing& p, Call call) {
                              p.normalized, lengthOf(p)};
     // Hooks may add hooks or go away while being called: walk by index, skip the dead.
     for (std::size_t i = 0; i < hooks_[static_cast<std::size_t>(p.state)].size(); ++i) {
-        StateHook* h = hooks_[static_cast<std::size_t>(p.state)][i].get();
-        if (!h || h->destroyed() || !h->enabled()) continue;
+        Component* c = hooks_[static_cast<std::size_t>(p.state)][i].get();
+        if (!c || c->destroyed() || !c->enabled()) continue;
+        auto* h = static_cast<AnimationReports*>(c->type().reportsAs(reports_, *c));
         switch (call) {
             case Call::Enter:
                 h->onStateEnter(*this, info);

@@ -22,6 +22,7 @@
 #include "platform/anim/clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/reports.h"
 
 namespace aisle {
 
@@ -35,15 +36,24 @@ struct AnimStateInfo {
     float length = 0;          // seconds of one play-through at speed 1
 };
 
-// A component attached to one state of a figure's controller (either through the graph's
-// hooks, one made per figure, or by AnimationController::addHook). Called from the controller's
-// first step on, which may come before the hook's own start.
-class StateHook : public Component {
+// What a figure's controller reports to the components attached to one of its states (see
+// platform/reports.h): the state entered, each step it plays, the state left.
+class AnimationReports {
   public:
+    static constexpr std::string_view kReports = "animation";
     virtual void onStateEnter(AnimationController&, const AnimStateInfo&) {}
     virtual void onStateUpdate(AnimationController&, const AnimStateInfo&) {}
     virtual void onStateExit(AnimationController&, const AnimStateInfo&) {}
+
+  protected:
+    ~AnimationReports() = default;
 };
+
+// A component attached to one state of a figure's controller (either through the graph's
+// hooks, one made per figure, or by AnimationController::addHook); any component that takes
+// AnimationReports can be one. Called from the controller's first step on, which may come
+// before the hook's own start.
+class StateHook : public Component, public TakesReports<AnimationReports> {};
 
 enum class AnimUpdateMode { GameTime, Physics };
 
@@ -75,7 +85,9 @@ class AnimationController : public Component {
     bool inTransition() const { return fading_.state >= 0; }
     std::string_view fadingStateName() const;
 
-    void addHook(std::string_view state, StateHook& hook);
+    // `hook` must take AnimationReports (std::logic_error otherwise, as for a state the graph
+    // lacks).
+    void addHook(std::string_view state, Component& hook);
 
     // One step of playback of dt seconds (the engine calls it; tests and benchmarks may too).
     void advance(double dt);
@@ -107,7 +119,8 @@ class AnimationController : public Component {
 
     GraphPtr graph_;
     std::vector<float> values_;
-    std::vector<std::vector<Ref<StateHook>>> hooks_;  // per state
+    std::vector<std::vector<Ref<Component>>> hooks_;  // per state
+    OpId reports_{};
     bool hooksMade_ = false;
     Playing current_, fading_;
     float fadeElapsed_ = 0, fadeLength_ = 0;

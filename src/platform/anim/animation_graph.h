@@ -17,8 +17,8 @@
 
 namespace aisle {
 
+class Component;
 class SceneObject;
-class StateHook;
 
 enum class ParamType { Bool, Int, Float, Trigger };
 
@@ -41,8 +41,9 @@ struct BlendEntry {
     ClipPtr clip;
 };
 
-// Makes one hook component for a figure; the controller calls it once per figure.
-using HookMaker = std::function<StateHook&(SceneObject& figure)>;
+// Makes one hook component (taking AnimationReports) for a figure; the controller calls it once
+// per figure.
+using HookMaker = std::function<Component&(SceneObject& figure)>;
 
 struct AnimState {
     std::string name;
