@@ -45,7 +45,14 @@ void GoalArrow::lateUpdate() {
             goal = o;
             break;
         }
-    const Camera* camera = goal ? activeCamera(engine()) : nullptr;
+    if (!goal) return show(false);
+    // The camera is looked up once and kept while it stays shown: a walk over every object
+    // each frame would cost more than the rest of the frame.
+    const Camera* camera = camera_.get();
+    if (!camera || !camera->isActiveAndEnabled()) {
+        camera = activeCamera(engine());
+        camera_ = camera ? camera->refAs<Camera>() : Ref<Camera>{};
+    }
     if (!camera) return show(false);
     const Screen screen = screenOf(engine());
     const Vec3 p = camera->worldToScreen(goal->position() + aimAbove, screen);

@@ -10,6 +10,7 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/render.h"
 #include "platform/ui/text.h"
 
 namespace aisle {
@@ -32,6 +33,7 @@ class GoalArrow : public Component {
 
   private:
     void show(bool on);
+    Ref<Camera> camera_;
 };
 
 }  // namespace aisle

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "character/follow_camera.h"
+#include "character/goal_arrow.h"
 #include "character/player_body.h"
 #include "content/figures.h"
 #include "content/ui_kit.h"
@@ -27,6 +28,7 @@
 #include "serving/check_order.h"
 #include "serving/dragging.h"
 #include "serving/level_roster.h"
+#include "serving/score_pop.h"
 #include "serving/take_order.h"
 
 namespace aisle::content {
@@ -215,6 +217,13 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
           32);
     other.get<Image>()->raycastTarget = false;
     other.setActive(false);
+    // A right serve sends a "+1" from the sign into the score.
+    for (SceneObject* sign : {&correct, &other}) {
+        Text& pop =
+            label(*sign, "ScorePop", "+1", at::centre, {0, 80}, {120, 60}, 44, palette::accent);
+        pop.object().get<RectTransform>()->setPivot({0.5f, 0.5f});
+        pop.object().add<ScorePop>().target = score.object().ref();
+    }
 
     auto& dragging = p.add<Dragging>();
     struct Item {
@@ -264,6 +273,7 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
 
     SceneObject& plane = e.createObject("Cabin", &level);
     fields["plane"] = &plane;
+    std::vector<ObjectRef> goals;  // what the edge arrow points to, the first shown one
     for (int k = 1; k <= n; ++k) {
         const serving::OrderEntry& o = roster.order(k);
         Vec3 seat = passengerSeat(number, k);
@@ -280,10 +290,17 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
             pax.add<BoxCollider>(Vec3{cabin::kOrderAreaWidth, 1.4f, cabin::kOrderAreaDepth},
                                  Vec3{towardAisle * cabin::kOrderAreaWidth / 2, 0.7f, 0});
         orderArea.isTrigger = true;
+        // The marker: a glowing spot on the aisle floor beside them, where the player stands to
+        // take the order, and a small light over their head, both plainly theirs.
         SceneObject& marker = e.createObject("Pointer", &pax);
-        marker.setLocalPosition({0, 2.0f, 0});
-        marker.add<MeshShape>(ShapeKind::Sphere, Vec3{0.25f, 0.25f, 0.25f}, colour::marker, "glow");
+        marker.setLocalPosition({-seat.x, 0.02f, 0});
+        marker.add<MeshShape>(ShapeKind::Cylinder, Vec3{0.8f, 0.03f, 0.8f}, colour::marker, "glow");
+        SceneObject& overHead = e.createObject("OverHead", &marker);
+        overHead.setLocalPosition({seat.x, 1.6f, 0});
+        overHead.add<MeshShape>(ShapeKind::Sphere, Vec3{0.18f, 0.18f, 0.18f}, colour::marker,
+                                "glow");
         marker.add<Animator>();
+        goals.push_back(marker.ref());
         fields[k == 1 ? "pointer" : "pointer" + std::to_string(k)] = &marker;
         if (k >= 2) {
             fields["Passanger" + std::to_string(k)] = &pax;
@@ -309,6 +326,8 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     pickup.add<BoxCollider>(Vec3{1.4f, 1.0f, 0.6f}, Vec3{0, 0.5f, 0});
     pickup.setActive(false);
     fields["PickFoodCheckpoint"] = &pickup;
+    goals.push_back(pickup.ref());
+    for (int k = 1; k <= n; ++k) goals.push_back(plane.child("Trolley" + std::to_string(k))->ref());
 
     // The level's own screen: the demand bubble, the countdown, hints, prompts, panels.
     SceneObject& ui = canvas(e, "Canvas", kLevelLayer, &level);
@@ -344,6 +363,17 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     fields["gotfood"] =
         &hint(ui, "gotfood", "Food on board! Walk to the trolley beside the passenger.",
               palette::good, 5);
+    // Points the way from the screen's edge while the next goal is out of sight.
+    SceneObject& arrow = panel(ui, "GoalArrow", at::centre, {0, 0}, {84, 84}, colour::marker);
+    arrow.get<RectTransform>()->setPivot({0.5f, 0.5f});
+    arrow.get<Image>()->round = true;
+    arrow.get<Image>()->raycastTarget = false;
+    Text& arrowGlyph = label(arrow, "Arrow", "", at::centre, {0, 0}, {84, 84}, 52, palette::white);
+    arrow.setActive(false);
+    auto& goalArrow = ui.add<GoalArrow>();
+    goalArrow.goals = goals;
+    goalArrow.arrow = arrow.ref();
+    goalArrow.glyph = arrowGlyph.refAs<Text>();
     SceneObject& bag = picture(ui, "Bag", "Bag", at::topLeft, {200, -60}, {80, 80});
     bag.setActive(false);
     fields["Bag"] = &bag;

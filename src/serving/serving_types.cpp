@@ -4,6 +4,7 @@
 #include "serving/check_order.h"
 #include "serving/dragging.h"
 #include "serving/level_roster.h"
+#include "serving/score_pop.h"
 #include "serving/take_order.h"
 
 namespace aisle {
@@ -16,6 +17,7 @@ void registerServingTypes(Engine& engine) {
     }
     engine.registerType<Dragging>("Dragging");
     engine.registerType<Level1>("Level1");
+    engine.registerType<ScorePop>("ScorePop");
 }
 
 }  // namespace aisle
