@@ -1,5 +1,9 @@
 #include "platform/component.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +16,7 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on || removed_) return;
     enabled_ = on;
     engine_->componentEnabledChanged(*this);
+    engine_->throwRefusal();
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -57,10 +62,37 @@ void Component::removeSelf() {
     engine_->removeComponent(*this);
 }
 
+std::string kindName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? readable.get() : type.name();
+}
+
+std::string argKind(const Arg& arg) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) {
+                return "nothing";
+            } else if constexpr (std::is_same_v<V, std::any>) {
+                return kindName(v.type());
+            } else {
+                return parameterKind<V>();
+            }
+        },
+        arg.value());
+}
+
+void refuseArgument(Component& c, OpId op, const std::string& wanted, const Arg& arg) {
+    c.engine().log().error("message \"" + c.engine().ops().name(op) + "\" to " + c.object().path() +
+                           " takes " + wanted + ", got " + argKind(arg) + ": not delivered");
+}
+
 bool Component::call(OpId op, const Arg& arg) {
     const Handler* h = type_->handler(op);
     if (!h) return false;
-    (*h)(*this, arg);
+    (*h)(*this, op, arg);
     return true;
 }
 

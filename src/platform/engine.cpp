@@ -77,13 +77,56 @@ void Engine::componentAttached(Component& c) {
         return;
     }
     if (!o.activeInHierarchy_) return;
-    c.awoken_ = true;
-    c.awake();
+    Waking waking(*this);
+    awaken(c);
     // Its awake may have switched it off and on again, which already enabled it.
-    if (c.enabled_ && !c.removed_ && !c.enabledCalled_ && o.activeInHierarchy_) {
-        c.enabledCalled_ = true;
+    if (c.enabled_ && !c.removed_ && !c.enabledCalled_ && o.activeInHierarchy_) enable(c);
+}
+
+void Engine::awaken(Component& c) {
+    c.awoken_ = true;
+    try {
+        c.awake();
+    } catch (...) {
+        c.awoken_ = false;  // it never took its wiring: no destroy call either
+        refuse(c);
+    }
+}
+
+void Engine::enable(Component& c) {
+    c.enabledCalled_ = true;
+    try {
         c.onEnable();
-        queueStart(c);
+    } catch (...) {
+        c.enabledCalled_ = false;
+        refuse(c);
+        return;
+    }
+    queueStart(c);
+}
+
+void Engine::refuse(Component& c) {
+    removeComponent(c);
+    if (!refusal_) {
+        refusal_ = std::current_exception();
+        return;
+    }
+    // The first refusal goes to the caller; the rest of the same build are said here.
+    log_.error("refused on " + c.object().path() + ": " + describe(std::current_exception()));
+}
+
+void Engine::throwRefusal() {
+    if (waking_ > 0 || !refusal_) return;
+    std::rethrow_exception(std::exchange(refusal_, nullptr));
+}
+
+std::string Engine::describe(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "an exception that is no std::exception";
     }
 }
 
@@ -95,22 +138,18 @@ void Engine::queueStart(Component& c) {
 
 void Engine::wake(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
+    Waking waking(*this);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.removed_ || c.retired_) continue;
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            c.awake();
-        }
+        if (!c.awoken_) awaken(c);
     }
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.removed_ || c.retired_ || !c.awoken_ || c.enabledCalled_ || !c.enabled_ ||
             !o.activeInHierarchy_)
             continue;
-        c.enabledCalled_ = true;
-        c.onEnable();
-        queueStart(c);
+        enable(c);
     }
 }
 
@@ -141,15 +180,9 @@ void Engine::componentEnabledChanged(Component& c) {
             return;
         }
         if (!c.object_->activeInHierarchy_) return;
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            c.awake();
-        }
-        if (!c.enabledCalled_ && c.enabled_) {
-            c.enabledCalled_ = true;
-            c.onEnable();
-            queueStart(c);
-        }
+        Waking waking(*this);
+        if (!c.awoken_) awaken(c);
+        if (!c.enabledCalled_ && c.enabled_ && !c.removed_) enable(c);
     } else if (c.enabledCalled_) {
         c.enabledCalled_ = false;
         c.onDisable();
@@ -181,12 +214,18 @@ void Engine::beginBatch() {
     ++batching_;
 }
 
-void Engine::endBatch() {
+void Engine::endBatch(bool failed) {
     if (--batching_ > 0) return;
     std::vector<ObjectRef> made;
     made.swap(batch_);
-    for (ObjectRef r : made)
-        if (SceneObject* o = r.get()) wake(*o);
+    {
+        Waking waking(*this);
+        for (ObjectRef r : made)
+            if (SceneObject* o = r.get()) wake(*o);
+    }
+    // The builder's own error is on its way to the caller: a refusal behind it is said here.
+    if (failed && refusal_)
+        log_.error("while a build failed: " + describe(std::exchange(refusal_, nullptr)));
 }
 
 SceneObject& Engine::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
@@ -196,6 +235,8 @@ SceneObject& Engine::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat
     if (parent) o.setParent(parent, false);
     o.setPosition(position);
     o.setRotation(rotation);
+    batch.end();
+    throwRefusal();
     return o;
 }
 
@@ -436,6 +477,7 @@ void Engine::buildScene(const std::string& name) {
         trace_.event("scene", {{"name", name}});
     }
     for (auto& s : subsystems_) s->sceneLoaded(name);
+    throwRefusal();
 }
 
 // --- frames ----------------------------------------------------------------------------------

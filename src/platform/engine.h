@@ -3,6 +3,7 @@
 // the stored settings, the log, the trace and the subsystems (input, UI, physics, audio ...).
 // No globals: a test makes as many engines as it likes.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -177,16 +178,44 @@ class Engine {
     template <class T>
     const TypeInfo& typeFor();
     void wake(SceneObject& o);
+    // Awake and onEnable of one component. One that throws refuses: it is removed, and the
+    // first refusal reaches the caller of the outermost step (a build, a template, setActive,
+    // add ...) once everything else has woken; later ones in the same step are logged.
+    void awaken(Component& c);
+    void enable(Component& c);
+    void refuse(Component& c);
+    void throwRefusal();
+    static std::string describe(const std::exception_ptr& e);
     void beginBatch();
-    void endBatch();
+    void endBatch(bool failed);
     // A batch that ends however its builder leaves (a throwing one too), or nothing would ever
-    // wake again.
-    struct Batch {
-        Engine& e;
-        explicit Batch(Engine& engine) : e(engine) { e.beginBatch(); }
-        ~Batch() { e.endBatch(); }
+    // wake again. Ending never throws: what the wake refused waits in refusal_.
+    class Batch {
+      public:
+        explicit Batch(Engine& engine) : e_(engine), unwinding_(std::uncaught_exceptions()) {
+            e_.beginBatch();
+        }
+        ~Batch() { end(); }
+        void end() noexcept {
+            if (ended_) return;
+            ended_ = true;
+            e_.endBatch(std::uncaught_exceptions() > unwinding_);
+        }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+
+      private:
+        Engine& e_;
+        int unwinding_;
+        bool ended_ = false;
+    };
+    // Marks a wake under way: refusals made meanwhile wait for the outermost step.
+    struct Waking {
+        Engine& e;
+        explicit Waking(Engine& engine) : e(engine) { ++e.waking_; }
+        ~Waking() { --e.waking_; }
+        Waking(const Waking&) = delete;
+        Waking& operator=(const Waking&) = delete;
     };
     void queueStart(Component& c);
     void runStarts();
@@ -223,6 +252,8 @@ class Engine {
     std::string pendingScene_;
     std::uint64_t pendingSceneFrame_ = 0;  // apply at the end of this frame or later
     int batching_ = 0;                     // objects made inside a batch wake when it ends
+    int waking_ = 0;
+    std::exception_ptr refusal_;  // the first awake or onEnable that threw, for the caller
     std::vector<ObjectRef> batch_;
     std::vector<Component*> startBuffer_;
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -155,7 +156,30 @@ class OpNames {
 };
 
 class Component;
-using Handler = std::function<void(Component&, const Arg&)>;
+// Gets the operation's own id, so a refusal can name it.
+using Handler = std::function<void(Component&, OpId, const Arg&)>;
+
+// What kind of value an argument holds, and what a parameter of type P wants, as a log names them.
+std::string argKind(const Arg& arg);
+std::string kindName(const std::type_info& type);
+template <class P>
+std::string parameterKind() {
+    if constexpr (std::is_same_v<P, bool>) {
+        return "bool";
+    } else if constexpr (std::is_same_v<P, int>) {
+        return "int";
+    } else if constexpr (std::is_same_v<P, float>) {
+        return "float";
+    } else if constexpr (std::is_same_v<P, std::string>) {
+        return "string";
+    } else if constexpr (std::is_same_v<P, ObjectRef>) {
+        return "object";
+    } else {
+        return kindName(typeid(P));
+    }
+}
+// Logs that operation `op` of `c` was not run: it takes `wanted`, the argument was another kind.
+void refuseArgument(Component& c, OpId op, const std::string& wanted, const Arg& arg);
 
 // What the runtime knows of one registered component type.
 struct TypeInfo {
@@ -187,23 +211,26 @@ class Ops {
     Ops(OpNames& names, TypeInfo& info) : names_(names), info_(info) {}
 
     void add(std::string_view name, void (Self::*fn)()) {
-        put(name, [fn](Component& c, const Arg&) { (static_cast<Self&>(c).*fn)(); });
+        put(name, [fn](Component& c, OpId, const Arg&) { (static_cast<Self&>(c).*fn)(); });
     }
+    // An argument of another kind (the numeric kinds convert among themselves) is refused with
+    // a log line, and the operation does not run.
     template <class P>
     void add(std::string_view name, void (Self::*fn)(P)) {
         using V = std::decay_t<P>;
-        put(name, [fn](Component& c, const Arg& a) {
+        put(name, [fn](Component& c, OpId op, const Arg& a) {
             if (auto v = a.as<V>()) {
                 (static_cast<Self&>(c).*fn)(*v);
             } else {
-                (static_cast<Self&>(c).*fn)(V{});
+                refuseArgument(c, op, parameterKind<V>(), a);
             }
         });
     }
     // A lambda taking (Self&, const Arg&), for operations that read the argument themselves.
     void addRaw(std::string_view name, std::function<void(Self&, const Arg&)> fn) {
-        put(name,
-            [fn = std::move(fn)](Component& c, const Arg& a) { fn(static_cast<Self&>(c), a); });
+        put(name, [fn = std::move(fn)](Component& c, OpId, const Arg& a) {
+            fn(static_cast<Self&>(c), a);
+        });
     }
 
   private:

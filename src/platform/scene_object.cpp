@@ -14,6 +14,7 @@ void SceneObject::setActive(bool on) {
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
     propagateActive(parentActive);
     engine_->traceActive(*this);
+    engine_->throwRefusal();
 }
 
 void SceneObject::propagateActive(bool parentActive) {
@@ -64,6 +65,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
     propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
     // Moved under an object being destroyed right now (by a destroy call): it goes along.
     if (parent_ && parent_->retired_) engine_->destroy(*this);
+    engine_->throwRefusal();
 }
 
 void SceneObject::setAsLastSibling() {
@@ -150,6 +152,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& typ
     ref.phases_ = phases;
     components_.push_back(std::move(c));
     engine_->componentAttached(ref);
+    engine_->throwRefusal();
     return ref;
 }
 
@@ -169,7 +172,7 @@ void SceneObject::sendMessage(OpId op, const Arg& arg) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (c.removed_) continue;
-        if (const Handler* h = c.type_->handler(op)) (*h)(c, arg);
+        if (const Handler* h = c.type_->handler(op)) (*h)(c, op, arg);
     }
 }
 

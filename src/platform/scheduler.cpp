@@ -44,6 +44,14 @@ void scheduleWait(Scheduler& s, SlotId slot, WaitKind kind, double seconds) {
     s.wait(slot, kind, seconds);
 }
 
+void scheduleCondition(Scheduler& s, SlotId slot, std::function<bool()> condition) {
+    s.waitUntil(slot, std::move(condition));
+}
+
+bool scheduleJoin(Scheduler& s, SlotId slot, SequenceId other) {
+    return s.join(slot, other);
+}
+
 Scheduler::Scheduler(const Time& time, const SlotTable<Component>& components)
     : time_(time), components_(components) {}
 
@@ -132,6 +140,11 @@ void Scheduler::finish(SlotId id) {
     if (++t->generation == 0) t->generation = 1;
     freeTasks_.push_back(id.index);
     --liveTasks_;
+    if (!joins_.empty()) {
+        for (const Join& j : joins_)
+            if (j.other == id) joined_.push_back(j.waiter);
+        std::erase_if(joins_, [&](const Join& j) { return j.other == id || j.waiter == id; });
+    }
     h.destroy();  // runs the destructors of the sequence's locals
 }
 
@@ -168,6 +181,20 @@ void Scheduler::wait(SlotId id, WaitKind kind, double seconds) {
     }
 }
 
+void Scheduler::waitUntil(SlotId id, std::function<bool()> condition) {
+    TaskSlot* t = slot(id);
+    if (!t || t->killed) return;
+    conditions_.push_back({id, std::move(condition)});
+}
+
+bool Scheduler::join(SlotId id, SequenceId other) {
+    TaskSlot* t = slot(id);
+    TaskSlot* o = slot(other.slot);
+    if (!t || t->killed || !o || other.slot == id) return false;
+    joins_.push_back({id, other.slot});
+    return true;
+}
+
 void Scheduler::runFrameWaits() {
     // Only what was scheduled before this pass runs now; a zero wait made during the pass goes
     // to the next frame instead of spinning here.
@@ -180,6 +207,27 @@ void Scheduler::runFrameWaits() {
     for (const FrameWait& w : nextFrameSwap_)
         if (w.frame < time_.frameCount) resume(w.target);
     nextFrameSwap_.clear();
+    // Then those whose sequence ended, and the conditions, each made before this pass.
+    if (!joined_.empty()) {
+        std::vector<SlotId> go;
+        go.swap(joined_);
+        for (SlotId id : go) resume(id);
+    }
+    if (!conditions_.empty()) {
+        conditionsSwap_.clear();
+        conditionsSwap_.swap(conditions_);
+        for (std::size_t i = 0; i < conditionsSwap_.size(); ++i) {
+            ConditionWait& w = conditionsSwap_[i];
+            TaskSlot* t = slot(w.target);
+            if (!t || t->killed) continue;  // gone with its owner: its condition is not asked
+            if (w.condition()) {
+                resume(w.target);
+            } else {
+                conditions_.push_back(std::move(w));
+            }
+        }
+        conditionsSwap_.clear();
+    }
 
     // What the pass itself schedules can sort before older due entries (frame times add up to a
     // hair under the second they aim at), so it is set aside rather than ending the pass.

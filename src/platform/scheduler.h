@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/handle.h"
@@ -43,6 +44,9 @@ class Scheduler {
 
     // Used by the awaiters.
     void wait(SlotId slot, WaitKind kind, double seconds);
+    void waitUntil(SlotId slot, std::function<bool()> condition);
+    // False when `other` is not running (or is `slot` itself): then nothing waits.
+    bool join(SlotId slot, SequenceId other);
 
   private:
     struct Timed {
@@ -54,6 +58,14 @@ class Scheduler {
     struct FrameWait {
         SlotId target;
         std::uint64_t frame;  // the frame it was made in; resumes in a later one
+    };
+    struct ConditionWait {
+        SlotId target;
+        std::function<bool()> condition;
+    };
+    struct Join {
+        SlotId waiter;
+        SlotId other;
     };
     struct TaskSlot {
         Task::Handle handle{};
@@ -120,6 +132,9 @@ class Scheduler {
     TimedQueue calls_;  // delayed calls
     TimedQueue waits_;  // second-waits of sequences
     std::vector<FrameWait> nextFrame_, nextFrameSwap_;
+    std::vector<ConditionWait> conditions_, conditionsSwap_;
+    std::vector<Join> joins_;     // waiting for a running sequence
+    std::vector<SlotId> joined_;  // theirs ended: they go on at the next pass
     std::vector<SlotId> endOfFrame_, swap_;
     std::vector<Timed> madeThisPass_;       // waits due already, but made while the pass ran
     std::vector<Timed> callsMadeThisPass_;  // the same for delayed calls

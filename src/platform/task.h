@@ -1,9 +1,11 @@
 #pragma once
 // Timed sequences: C++20 coroutines owned by a component. A sequence waits scaled seconds, one
-// frame or to the end of the frame. It is never resumed after its owner is gone: killing it
-// destroys its frame (and the destructors of its locals run).
+// frame, to the end of the frame, until a condition holds or until another sequence ends. It is
+// never resumed after its owner is gone: killing it destroys its frame (and the destructors of
+// its locals run).
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "platform/handle.h"
@@ -59,6 +61,8 @@ enum class WaitKind { Seconds, NextFrame, EndOfFrame };
 
 // Implemented in scheduler.cpp; the awaiters below only forward to it.
 void scheduleWait(Scheduler& s, SlotId slot, WaitKind kind, double seconds);
+void scheduleCondition(Scheduler& s, SlotId slot, std::function<bool()> condition);
+bool scheduleJoin(Scheduler& s, SlotId slot, SequenceId other);
 
 struct WaitSeconds {
     double seconds;
@@ -83,6 +87,27 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
+// Holds when the condition does, checked at once and then once a frame where next-frame waits
+// resume (frames go on while the time scale is frozen, so the condition alone decides).
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition(); }
+    void await_suspend(Task::Handle h) {
+        scheduleCondition(*h.promise().scheduler, h.promise().slot, std::move(condition));
+    }
+    void await_resume() const noexcept {}
+};
+// Goes on once the other sequence has ended (run to its end, or stopped, also with its owner):
+// at the next pass of next-frame waits. One that is not running (or this very one) does not wait.
+struct WaitFor {
+    SequenceId other;
+    bool await_ready() const noexcept { return other.null(); }
+    bool await_suspend(Task::Handle h) const {
+        return scheduleJoin(*h.promise().scheduler, h.promise().slot, other);
+    }
+    void await_resume() const noexcept {}
+};
+
 inline WaitSeconds waitSeconds(double s) {
     return {s};
 }
@@ -91,6 +116,12 @@ inline NextFrame nextFrame() {
 }
 inline EndOfFrame endOfFrame() {
     return {};
+}
+inline WaitUntil waitUntil(std::function<bool()> condition) {
+    return {std::move(condition)};
+}
+inline WaitFor waitFor(SequenceId other) {
+    return {other};
 }
 
 }  // namespace aisle

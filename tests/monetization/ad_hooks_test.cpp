@@ -29,8 +29,10 @@ using nlohmann::json;
 // What a scene binds to OnRewardComplete or a button: it counts.
 class Counter : public Component {
   public:
-    static void bind(Ops<Counter>& ops) { ops.add("bump", &Counter::bump); }
-    void bump(int by) { count += by == 0 ? 1 : by; }
+    // By the number given, or by one when none is.
+    static void bind(Ops<Counter>& ops) {
+        ops.addRaw("bump", [](Counter& c, const Arg& by) { c.count += by.as<int>().value_or(1); });
+    }
     int count = 0;
 };
 

@@ -124,7 +124,8 @@ TEST(RuntimeMessage, NameTableKeepsEveryIdAcrossGrowth) {
 struct ArgCase {
     const char* op;
     Arg arg;
-    const char* seen;
+    const char* seen;       // what the receiver got; empty: it was not called, and
+    const char* refusal;    // this line was logged instead
     bool toTarget = false;  // the argument is the handle of an object named "Target"
 };
 void PrintTo(const ArgCase& c, std::ostream* os) {
@@ -133,7 +134,7 @@ void PrintTo(const ArgCase& c, std::ostream* os) {
 
 class OneArgument : public ::testing::TestWithParam<ArgCase> {};
 
-TEST_P(OneArgument, IsConvertedToTheOperationsParameter) {
+TEST_P(OneArgument, IsConvertedToTheOperationsParameterOrRefused) {
     const ArgCase& p = GetParam();
     Journal j;
     Engine e;
@@ -141,25 +142,50 @@ TEST_P(OneArgument, IsConvertedToTheOperationsParameter) {
     o.add<Listener>(j, "L");
     e.createObject("Target");
     o.sendMessage(p.op, p.toTarget ? Arg(e.find("Target")->ref()) : p.arg);
-    EXPECT_EQ(j.lines, Lines{p.seen});
+    EXPECT_EQ(j.lines, *p.seen ? Lines{p.seen} : Lines{});
+    std::vector<std::string> errors;
+    for (const Log::Line& l : e.log().lines())
+        if (l.level == LogLevel::Error) errors.push_back(l.text);
+    EXPECT_EQ(errors, *p.refusal ? Lines{p.refusal} : Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runtime, OneArgument,
     ::testing::Values(
-        ArgCase{"setInt", Arg(3), "L.setInt(3)"}, ArgCase{"setInt", Arg(2.7f), "L.setInt(2)"},
-        ArgCase{"setInt", Arg(true), "L.setInt(1)"}, ArgCase{"setInt", Arg("text"), "L.setInt(0)"},
-        ArgCase{"setInt", Arg(), "L.setInt(0)"}, ArgCase{"setFloat", Arg(2), "L.setFloat(2.00)"},
-        ArgCase{"setFloat", Arg(0.25), "L.setFloat(0.25)"},
-        ArgCase{"setBool", Arg(0), "L.setBool(false)"},
-        ArgCase{"setBool", Arg(5), "L.setBool(true)"},
-        ArgCase{"setName", Arg("hello"), "L.setName(hello)"},
-        ArgCase{"setName", Arg(std::string("two words")), "L.setName(two words)"},
-        ArgCase{"setName", Arg(4), "L.setName()"},
-        ArgCase{"setTarget", Arg(), "L.setTarget(Target)", true},
-        ArgCase{"setTarget", Arg(ObjectRef{}), "L.setTarget(null)"},
-        ArgCase{"damage", Arg(Damage{7}), "L.damage(7)"}, ArgCase{"damage", Arg(7), "L.damage(0)"},
-        ArgCase{"hit", Arg(5), "L.hit"}));
+        // The numeric kinds convert among themselves.
+        ArgCase{"setInt", Arg(3), "L.setInt(3)", ""},
+        ArgCase{"setInt", Arg(2.7f), "L.setInt(2)", ""},
+        ArgCase{"setInt", Arg(true), "L.setInt(1)", ""},
+        ArgCase{"setFloat", Arg(2), "L.setFloat(2.00)", ""},
+        ArgCase{"setFloat", Arg(0.25), "L.setFloat(0.25)", ""},
+        ArgCase{"setBool", Arg(0), "L.setBool(false)", ""},
+        ArgCase{"setBool", Arg(5), "L.setBool(true)", ""},
+        ArgCase{"setName", Arg("hello"), "L.setName(hello)", ""},
+        ArgCase{"setName", Arg(std::string("two words")), "L.setName(two words)", ""},
+        ArgCase{"setTarget", Arg(), "L.setTarget(Target)", "", true},
+        ArgCase{"setTarget", Arg(ObjectRef{}), "L.setTarget(null)", ""},
+        ArgCase{"damage", Arg(Damage{7}), "L.damage(7)", ""},
+        // An operation without a parameter ignores what comes with it.
+        ArgCase{"hit", Arg(5), "L.hit", ""},
+        // Any other kind, or none, is refused: nothing runs, one line says what went wrong.
+        ArgCase{"setInt", Arg("text"), "",
+                "message \"setInt\" to O takes int, "
+                "got string: not delivered"},
+        ArgCase{"setInt", Arg(), "",
+                "message \"setInt\" to O takes int, "
+                "got nothing: not delivered"},
+        ArgCase{"setName", Arg(4), "",
+                "message \"setName\" to O takes "
+                "string, got int: not delivered"},
+        ArgCase{"setTarget", Arg(1.5f), "",
+                "message \"setTarget\" to O takes "
+                "object, got float: not delivered"},
+        ArgCase{"damage", Arg(7), "",
+                "message \"damage\" to O takes "
+                "aisle::(anonymous namespace)::Damage, got int: not delivered"},
+        ArgCase{"setInt", Arg(Damage{7}), "",
+                "message \"setInt\" to O takes int, "
+                "got aisle::(anonymous namespace)::Damage: not delivered"}));
 
 TEST(RuntimeMessage, RemovedComponentsGetNothingAndReceiversMayChangeTheTreeMidSend) {
     Tree t;

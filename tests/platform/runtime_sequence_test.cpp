@@ -19,12 +19,29 @@ using rtest::kFrame;
 using rtest::Owner;
 using rtest::runFrames;
 
-enum class Wait { Seconds, NextFrame, EndOfFrame };
+enum class Wait { Seconds, NextFrame, EndOfFrame, Until, ForOther };
 
-Task waitLoop(Journal* j, Wait wait, int* resumes) {
+Task oneFrame() {
+    co_await nextFrame();
+}
+
+Task waitLoop(Journal* j, Wait wait, int* resumes, Component* owner = nullptr) {
     FrameGuard guard(j, "frame destroyed");
+    int frames = 0;
     for (;;) {
         switch (wait) {
+            case Wait::Until:
+                co_await waitUntil([&frames] { return ++frames % 3 == 0; });
+                break;
+            case Wait::ForOther: {
+                const SequenceId other = owner->startSequence(oneFrame());
+                if (other.null()) {
+                    co_await nextFrame();  // an owner on its way out starts nothing
+                } else {
+                    co_await aisle::waitFor(other);
+                }
+                break;
+            }
             case Wait::Seconds:
                 co_await waitSeconds(0.25);
                 break;
@@ -78,7 +95,7 @@ TEST_P(OwnerGone, SequenceIsNeverResumedAndItsFrameIsDestroyed) {
     e.startWith("Level");
     SceneObject& holder = *e.find("Holder");
     Owner& owner = *holder.get<Owner>();
-    ASSERT_FALSE(owner.startSequence(waitLoop(&j, p.wait, &resumes)).null());
+    ASSERT_FALSE(owner.startSequence(waitLoop(&j, p.wait, &resumes, &owner)).null());
     runFrames(e, 40);
     ASSERT_GT(resumes, 0) << "the sequence should run while its owner lives";
 
@@ -128,7 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerGoneCase{"EndOfFrameHideParent", Wait::EndOfFrame, Gone::HideParent, true},
         OwnerGoneCase{"NextFrameStopAll", Wait::NextFrame, Gone::StopAll, true},
         OwnerGoneCase{"SecondsSceneSwitch", Wait::Seconds, Gone::SceneSwitch, false},
-        OwnerGoneCase{"EndOfFrameSceneSwitch", Wait::EndOfFrame, Gone::SceneSwitch, false}),
+        OwnerGoneCase{"EndOfFrameSceneSwitch", Wait::EndOfFrame, Gone::SceneSwitch, false},
+        OwnerGoneCase{"UntilDestroyObject", Wait::Until, Gone::DestroyObject, false},
+        OwnerGoneCase{"UntilRemoveOwner", Wait::Until, Gone::RemoveOwner, false},
+        OwnerGoneCase{"UntilHide", Wait::Until, Gone::Hide, true},
+        OwnerGoneCase{"UntilSceneSwitch", Wait::Until, Gone::SceneSwitch, false},
+        OwnerGoneCase{"ForOtherDestroyParent", Wait::ForOther, Gone::DestroyParent, false},
+        OwnerGoneCase{"ForOtherRemoveOwner", Wait::ForOther, Gone::RemoveOwner, false},
+        OwnerGoneCase{"ForOtherHideParent", Wait::ForOther, Gone::HideParent, true},
+        OwnerGoneCase{"ForOtherStopAll", Wait::ForOther, Gone::StopAll, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RuntimeSequence, EngineTeardownDestroysWaitingFrames) {
@@ -332,6 +357,73 @@ TEST(RuntimeSequence, KeepsRunningWhileDisabledAndFreezesWithTimeScaleZero) {
 Task waitFor(Journal* j, double seconds) {
     FrameGuard guard(j, "frame destroyed");
     co_await waitSeconds(seconds);
+}
+
+Task untilThen(const bool* flag, Journal* j, const Time* time) {
+    co_await waitUntil([flag] { return *flag; });
+    j->add("went on in frame " + std::to_string(time->frameCount));
+}
+
+TEST(RuntimeSequence, WaitUntilGoesOnInTheFirstFrameTheConditionHoldsFrozenTimeOrNot) {
+    for (double scale : {1.0, 0.0}) {
+        SCOPED_TRACE(scale);
+        Journal j;
+        Engine e;
+        e.setTimeScale(scale);
+        Owner& owner = e.createObject("Holder").add<Owner>();
+        bool flag = true;
+        owner.startSequence(untilThen(&flag, &j, &e.time()));
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"went on in frame 0"}))
+            << "a condition that holds already does not wait";
+        j.clear();
+        flag = false;
+        owner.startSequence(untilThen(&flag, &j, &e.time()));
+        runFrames(e, 5);
+        EXPECT_TRUE(j.lines.empty());
+        flag = true;
+        runFrames(e, 2);
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"went on in frame 6"}));
+        EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+    }
+}
+
+Task forThen(SequenceId other, Journal* j, const Time* time, std::string who) {
+    co_await aisle::waitFor(other);
+    j->add(who + " went on in frame " + std::to_string(time->frameCount));
+}
+
+Task wait3Seconds() {
+    co_await waitSeconds(3);
+}
+
+TEST(RuntimeSequence, WaitForGoesOnOnceTheOtherEndsOrIsStopped) {
+    Journal j;
+    Engine e;
+    Owner& owner = e.createObject("Holder").add<Owner>();
+    Owner& other = e.createObject("Other").add<Owner>();
+    const SequenceId runs = other.startSequence(wait3Seconds());
+    const SequenceId stopped = other.startSequence(wait3Seconds());
+    owner.startSequence(forThen(runs, &j, &e.time(), "a"));
+    owner.startSequence(forThen(stopped, &j, &e.time(), "b"));
+    owner.startSequence(forThen({}, &j, &e.time(), "c"));  // nothing to wait for
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c went on in frame 0"}));
+    runFrames(e, 10);
+    other.stopSequence(stopped);
+    runFrames(e, 1);
+    // Stopped in between frames: it goes on at the next pass of frame waits, frame 11.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c went on in frame 0", "b went on in frame 11"}));
+    runFrames(e, 200);
+    // The three seconds end in frame 181's pass; its waiter goes on in the next frame's.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c went on in frame 0", "b went on in frame 11",
+                                                 "a went on in frame 182"}));
+    // The other's owner destroyed: its sequences end, so their waiters go on too.
+    const SequenceId last = other.startSequence(wait3Seconds());
+    owner.startSequence(forThen(last, &j, &e.time(), "d"));
+    e.destroy(other.object());
+    runFrames(e, 3);
+    // Destroyed at the end of frame 212: the waiter goes on in frame 213's pass.
+    EXPECT_EQ(j.lines.back(), "d went on in frame 213");
+    EXPECT_EQ(e.scheduler().runningSequences(), 0u);
 }
 
 TEST(RuntimeSequence, OneOwnerWithManySequencesStopsEveryLiveOne) {
