@@ -319,6 +319,12 @@ class DirLock {
 
 StoreId newStoreId() {
     StoreId id{};
+#ifdef __EMSCRIPTEN__  // the browser's crypto.getRandomValues, through getentropy
+    static_assert(sizeof(StoreId) <= 256);
+    if (::getentropy(id.data(), id.size()) != 0)
+        throw SettingsError("settings: no random numbers for a new store's id");
+    return id;
+#endif
     std::size_t got = 0;
     while (got < id.size()) {
         const ssize_t n = ::getrandom(id.data() + got, id.size() - got, 0);
