@@ -9,7 +9,7 @@ jobs=${AISLE_JOBS:-$(nproc)}
 status=0
 
 echo "== formatting (clang-format)"
-if ! find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format --dry-run -Werror; then
+if ! find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format --dry-run -Werror; then
   echo "some files need clang-format -i" >&2
   status=1
 fi
