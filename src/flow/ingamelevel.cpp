@@ -22,9 +22,6 @@ namespace {
 constexpr double kRestartDelay = 4;
 constexpr int kPauseEvent = 2;
 
-void setActive(const ObjectRef& r, bool on) {
-    if (SceneObject* o = r.get()) o->setActive(on);
-}
 }  // namespace
 
 void Ingamelevel::start() {

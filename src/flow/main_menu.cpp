@@ -34,7 +34,7 @@ void MainMenu::bind(Ops<MainMenu>& ops) {
 }
 
 void MainMenu::show(const ObjectRef& o, bool on) {
-    if (SceneObject* obj = o.get()) obj->setActive(on);
+    setActive(o, on);
 }
 
 void MainMenu::open(const std::string& url) {

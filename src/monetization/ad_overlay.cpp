@@ -50,7 +50,7 @@ SceneObject& closeButton(Engine& e, SceneObject& parent, AdvertisingService& ser
 }
 
 void show(const ObjectRef& ref, bool on) {
-    if (SceneObject* o = ref.get()) o->setActive(on);
+    setActive(ref, on);
 }
 
 std::string countdownText(int secondsLeft) {

@@ -68,4 +68,15 @@ struct Quat {
     }
 };
 
+// NaN and infinities would poison a physics world or a placement for good.
+inline bool finite(float f) {
+    return std::isfinite(f);
+}
+inline bool finite(Vec3 v) {
+    return finite(v.x) && finite(v.y) && finite(v.z);
+}
+inline bool finite(Quat q) {
+    return finite(q.w) && finite(q.x) && finite(q.y) && finite(q.z);
+}
+
 }  // namespace aisle

@@ -147,4 +147,9 @@ class SceneObject {
     mutable bool worldStale_ = true;
 };
 
+// Shows or hides what a reference names; one whose object is gone does nothing.
+inline void setActive(const ObjectRef& r, bool on) {
+    if (SceneObject* o = r.get()) o->setActive(on);
+}
+
 }  // namespace aisle

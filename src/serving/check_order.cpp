@@ -19,10 +19,6 @@ using serving::ScoreRule;
 
 namespace {
 
-void setActive(const ObjectRef& r, bool on) {
-    if (SceneObject* o = r.get()) o->setActive(on);
-}
-
 serving::OrderEntry entryFor(int level, int order) {
     const serving::LevelEntry entry = serving::levelEntry(level);
     if (order < 1 || order > entry.orderCount())

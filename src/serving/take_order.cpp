@@ -16,10 +16,6 @@ using serving::ServingPointHiding;
 
 namespace {
 
-void setActive(const ObjectRef& r, bool on) {
-    if (SceneObject* o = r.get()) o->setActive(on);
-}
-
 // "ServePanel3" -> 3; "ServePanel" -> 1 when the bare name means the first one; 0 otherwise.
 int numberAfter(std::string_view name, std::string_view base, bool bareIsFirst) {
     if (!name.starts_with(base)) return 0;

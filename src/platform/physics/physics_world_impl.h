@@ -43,15 +43,6 @@ inline btTransform toBt(Vec3 p, Quat q) {
     return btTransform(toBt(q), toBt(p));
 }
 
-inline bool finite(float f) {
-    return std::isfinite(f);
-}
-inline bool finite(Vec3 v) {
-    return finite(v.x) && finite(v.y) && finite(v.z);
-}
-inline bool finite(Quat q) {
-    return finite(q.w) && finite(q.x) && finite(q.y) && finite(q.z);
-}
 inline bool usableRotation(Quat q) {
     return finite(q) && q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z > 1e-12f;
 }

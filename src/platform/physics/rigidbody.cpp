@@ -8,14 +8,6 @@
 
 namespace aisle {
 
-namespace {
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
-
 Vec3 Rigidbody::velocity() const {
     const Physics* p = engine().subsystem<Physics>();
     if (p && p->world().contains(id_) && !pendingVelocity_) return *p->world().linearVelocity(id_);
