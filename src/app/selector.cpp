@@ -49,11 +49,7 @@ SceneObject* resolveSelector(Engine& engine, std::string_view selector, bool inc
     }
     auto parts = split(selector);
     if (parts.empty()) return nullptr;
-    for (int pass = 0; pass < 2; ++pass)
-        for (SceneObject* r : engine.roots())
-            if (r->surviveLoads() == (pass == 1))
-                if (SceneObject* hit = match(*r, parts, 0, includeInactive)) return hit;
-    return nullptr;
+    return engine.forEachRoot([&](SceneObject& r) { return match(r, parts, 0, includeInactive); });
 }
 
 }  // namespace aisle::app

@@ -246,10 +246,7 @@ void Engine::forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& 
 }
 
 void Engine::forEachObject(const std::function<void(SceneObject&)>& fn) const {
-    // By index: the callback may make objects (appended) or move them about.
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = 0; i < roots_.size(); ++i)
-            if (roots_[i]->surviveLoads_ == (pass == 1)) forEachIn(*roots_[i], fn);
+    forEachRoot([&](SceneObject& r) { forEachIn(r, fn); });
 }
 
 namespace {
@@ -264,23 +261,15 @@ SceneObject* firstActive(SceneObject& o, const Pred& pred) {
 }  // namespace
 
 SceneObject* Engine::find(std::string_view name) const {
-    for (int pass = 0; pass < 2; ++pass)
-        for (SceneObject* r : roots_)
-            if (r->surviveLoads_ == (pass == 1))
-                if (SceneObject* hit =
-                        firstActive(*r, [&](const SceneObject& o) { return o.name() == name; }))
-                    return hit;
-    return nullptr;
+    return forEachRoot([&](SceneObject& r) {
+        return firstActive(r, [&](const SceneObject& o) { return o.name() == name; });
+    });
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
-    for (int pass = 0; pass < 2; ++pass)
-        for (SceneObject* r : roots_)
-            if (r->surviveLoads_ == (pass == 1))
-                if (SceneObject* hit =
-                        firstActive(*r, [&](const SceneObject& o) { return o.tag() == tag; }))
-                    return hit;
-    return nullptr;
+    return forEachRoot([&](SceneObject& r) {
+        return firstActive(r, [&](const SceneObject& o) { return o.tag() == tag; });
+    });
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {

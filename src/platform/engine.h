@@ -96,6 +96,22 @@ class Engine {
     // Walks every object in scene order (inactive ones too).
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // Every root in scene order, the one all walks share: the scene's own roots first, then the
+    // objects that survive loads. By index, since fn may make objects (they are appended). An fn
+    // that returns a pointer ends the walk at the first non-null one, which is returned.
+    template <class F>
+    SceneObject* forEachRoot(F&& fn) const {
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < roots_.size(); ++i) {
+                SceneObject& r = *roots_[i];
+                if (r.surviveLoads() != (pass == 1)) continue;
+                if constexpr (std::is_void_v<std::invoke_result_t<F&, SceneObject&>>)
+                    fn(r);
+                else if (SceneObject* hit = fn(r))
+                    return hit;
+            }
+        return nullptr;
+    }
     std::size_t objectCount() const { return objectCount_; }
     const SlotTable<SceneObject>& objectTable() const { return objects_; }
     const SlotTable<Component>& componentTable() const { return components_; }

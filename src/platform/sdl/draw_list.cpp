@@ -186,10 +186,7 @@ void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
     out.width = width;
     out.height = height;
     Gather g{out, false, false, {}};
-    // Scene roots first, then the objects that survive loads, as everywhere else.
-    for (int pass = 0; pass < 2; ++pass)
-        for (const SceneObject* r : engine.roots())
-            if (r->surviveLoads() == (pass == 1)) g.walk(*r);
+    engine.forEachRoot([&](const SceneObject& r) { g.walk(r); });
     for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
     if (const Ui* ui = engine.subsystem<Ui>()) {
         const Screen screen = ui->screen();

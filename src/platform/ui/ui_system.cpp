@@ -87,9 +87,7 @@ void Ui::forEachInDrawOrder(const std::function<void(SceneObject&, const Canvas&
         if (Canvas* c = enabledOn<Canvas>(o)) canvases.push_back(c);
         for (SceneObject* child : o.children()) findCanvases(*child);
     };
-    for (int pass = 0; pass < 2; ++pass)
-        for (SceneObject* r : engine_.roots())
-            if (r->surviveLoads() == (pass == 1)) findCanvases(*r);
+    engine_.forEachRoot(findCanvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
 
