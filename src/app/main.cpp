@@ -25,16 +25,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A refusal nobody below could handle (a scene that cannot be built, say) ends the run with
+    // its message and exit 1, not an abort.
+    try {
 #if defined(AISLE_WINDOW_LINKED)
-    // The browser's page is the window: always there, linked in.
-    if (!options.headless && options.scenario.empty()) return aisle::app::runWindowed(options);
+        // The browser's page is the window: always there, linked in.
+        if (!options.headless && options.scenario.empty()) return aisle::app::runWindowed(options);
 #elif defined(AISLE_WINDOW_BACKEND)
-    if (aisle::app::wantsWindow(options)) return aisle::app::runWindowModule(options, std::cerr);
+        if (aisle::app::wantsWindow(options))
+            return aisle::app::runWindowModule(options, std::cerr);
 #endif
-    if (!options.screenshotPath.empty()) {
-        std::cerr << "aisle-service: --screenshot needs the window (a build with it, and no "
-                     "--scenario)\n";
-        return 2;
+        if (!options.screenshotPath.empty()) {
+            std::cerr << "aisle-service: --screenshot needs the window (a build with it, and no "
+                         "--scenario)\n";
+            return 2;
+        }
+        return aisle::app::runHeadless(options);
+    } catch (const std::exception& e) {
+        std::cerr << "aisle-service: error: " << e.what() << '\n';
+        return 1;
     }
-    return aisle::app::runHeadless(options);
 }
