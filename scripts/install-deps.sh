@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs to build, test and play, skipping what is there.
+# Installs the Debian packages the game needs to build, test and play, skipping what is there;
+# names given as arguments are installed along with them (scripts/install-web-deps.sh).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth xdotool x11-apps imagemagick time
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
