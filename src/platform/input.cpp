@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace aisle {
@@ -10,7 +11,14 @@ namespace {
 constexpr std::array<std::string_view, 13> kNamedKeys{
     "left", "right",     "up",    "down", "space", "return", "escape",
     "tab",  "backspace", "shift", "ctrl", "alt",   "delete"};
+constexpr std::array<std::string_view, 12> kButtons{
+    "A",     "B",   "X", "Y", "RB", "LB", "RT", "LT", "LeftStickClick", "RightStickClick",
+    "Start", "Back"};
 }  // namespace
+
+bool isButtonName(std::string_view name) {
+    return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
+}
 
 bool isKeyName(std::string_view name) {
     if (name.size() == 1)
@@ -19,17 +27,51 @@ bool isKeyName(std::string_view name) {
 }
 
 void Input::queuePointer(PointerPhase phase, Vec2 position, int id) {
-    queue_.push_back({false, {phase, id, position}, {}});
+    queue_.push_back({Kind::Pointer, {phase, id, position}, {}});
 }
 
 void Input::pressKey(std::string_view name) {
     if (!isKeyName(name)) throw std::invalid_argument("unknown key name: " + std::string(name));
-    queue_.push_back({true, {}, {std::string(name), true}});
+    queue_.push_back({Kind::Key, {}, {std::string(name), true}});
 }
 
 void Input::releaseKey(std::string_view name) {
     if (!isKeyName(name)) throw std::invalid_argument("unknown key name: " + std::string(name));
-    queue_.push_back({true, {}, {std::string(name), false}});
+    queue_.push_back({Kind::Key, {}, {std::string(name), false}});
+}
+
+void Input::pressButton(std::string_view name, int source) {
+    if (!isButtonName(name))
+        throw std::invalid_argument("unknown button name: " + std::string(name));
+    queue_.push_back({Kind::Button, {}, {std::string(name), true, source}});
+}
+
+void Input::releaseButton(std::string_view name, int source) {
+    if (!isButtonName(name))
+        throw std::invalid_argument("unknown button name: " + std::string(name));
+    queue_.push_back({Kind::Button, {}, {std::string(name), false, source}});
+}
+
+bool Input::buttonHeld(std::string_view name) const {
+    return buttonsHeld_.find(name) != buttonsHeld_.end();
+}
+bool Input::buttonPressed(std::string_view name) const {
+    return buttonsPressed_.find(name) != buttonsPressed_.end();
+}
+bool Input::buttonReleased(std::string_view name) const {
+    return buttonsReleased_.find(name) != buttonsReleased_.end();
+}
+
+void Input::handleButton(const KeyEvent& e) {
+    if (e.down) {
+        buttonSources_.insert({e.name, e.source});
+        if (buttonsHeld_.insert(e.name).second) buttonsPressed_.insert(e.name);
+        return;
+    }
+    if (buttonSources_.erase({e.name, e.source}) == 0) return;
+    auto first = buttonSources_.lower_bound({e.name, std::numeric_limits<int>::min()});
+    if (first != buttonSources_.end() && first->first == e.name) return;  // still held elsewhere
+    if (buttonsHeld_.erase(e.name) > 0) buttonsReleased_.insert(e.name);
 }
 
 std::optional<Vec2> Input::pointerHeld(int id) const {
@@ -66,11 +108,17 @@ Vec2 Input::movement() const {
 void Input::beginFrame() {
     pressed_.clear();
     released_.clear();
+    buttonsPressed_.clear();
+    buttonsReleased_.clear();
     // Events queued by a handler below belong to the next frame.
     std::vector<Queued> now;
     now.swap(queue_);
     for (const Queued& q : now) {
-        if (q.isKey) {
+        if (q.kind == Kind::Button) {
+            handleButton(q.key);
+            continue;
+        }
+        if (q.kind == Kind::Key) {
             if (q.key.down) {
                 if (held_.insert(q.key.name).second) pressed_.insert(q.key.name);
             } else if (held_.erase(q.key.name) > 0) {

@@ -7,6 +7,11 @@
 // Positions are screen pixels from the bottom-left corner. Keys go by lower-case names: "a" to
 // "z", "0" to "9", "left", "right", "up", "down", "space", "return", "escape", "tab",
 // "backspace", "shift", "ctrl", "alt".
+//
+// Buttons are a game controller's, by name: "A", "B", "X", "Y", "RB", "LB", "RT", "LT",
+// "LeftStickClick", "RightStickClick", "Start", "Back". A pad, on-screen touch buttons and
+// scenario steps press them; a key map may too. A button held from two sources is up when both
+// have let go.
 #include <functional>
 #include <optional>
 #include <set>
@@ -29,6 +34,8 @@ struct PointerEvent {
 
 // True for the key names the input model knows.
 bool isKeyName(std::string_view name);
+// True for the button names the input model knows.
+bool isButtonName(std::string_view name);
 
 class Input : public Subsystem {
   public:
@@ -42,6 +49,10 @@ class Input : public Subsystem {
     // Unknown names are a programming error (std::invalid_argument).
     void pressKey(std::string_view name);
     void releaseKey(std::string_view name);
+    // `source` tells who holds it (0 the pad, others for touch, keys ...). Unknown names are a
+    // programming error (std::invalid_argument).
+    void pressButton(std::string_view name, int source = 0);
+    void releaseButton(std::string_view name, int source = 0);
 
     // --- state ----------------------------------------------------------------------------------
     // Where the last pointer event was ({0, 0} before any).
@@ -51,6 +62,9 @@ class Input : public Subsystem {
     bool keyHeld(std::string_view name) const;
     bool keyPressed(std::string_view name) const;   // went down this frame
     bool keyReleased(std::string_view name) const;  // went up this frame
+    bool buttonHeld(std::string_view name) const;
+    bool buttonPressed(std::string_view name) const;   // went down this frame
+    bool buttonReleased(std::string_view name) const;  // went up this frame
     // Arrows and WASD, plus the on-screen stick; each axis in -1 .. 1.
     Vec2 movement() const;
     // The on-screen stick's deflection (touch screens), each axis in -1 .. 1.
@@ -67,14 +81,19 @@ class Input : public Subsystem {
     struct KeyEvent {
         std::string name;
         bool down;
+        int source = 0;  // buttons only
     };
+    enum class Kind { Pointer, Key, Button };
     struct Queued {
-        bool isKey;
+        Kind kind;
         PointerEvent pointer;
         KeyEvent key;
     };
+    void handleButton(const KeyEvent& e);
     std::vector<Queued> queue_;
     std::set<std::string, std::less<>> held_, pressed_, released_;
+    std::set<std::pair<std::string, int>> buttonSources_;  // who holds each button
+    std::set<std::string, std::less<>> buttonsHeld_, buttonsPressed_, buttonsReleased_;
     std::vector<std::pair<int, Vec2>> down_;  // pointers held now
     Vec2 pointer_;
     Vec2 stick_;

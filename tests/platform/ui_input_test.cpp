@@ -46,6 +46,26 @@ void PrintTo(const AxisCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A button held from two sources (the pad and a touch button) is up once both have let go.
+TEST_F(UiTest, AButtonHeldFromTwoSourcesComesUpWhenBothLetGo) {
+    input->pressButton("RB", 0);
+    input->pressButton("RB", 1);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonPressed("RB"));
+    EXPECT_TRUE(input->buttonHeld("RB"));
+    input->releaseButton("RB", 0);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonHeld("RB"));
+    EXPECT_FALSE(input->buttonReleased("RB"));
+    input->releaseButton("RB", 1);
+    input->releaseButton("RB", 1);  // a second release is nothing
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonReleased("RB"));
+    EXPECT_FALSE(input->buttonHeld("RB"));
+    EXPECT_FALSE(input->keyHeld("r"));
+    EXPECT_THROW(input->pressButton("rb"), std::invalid_argument);
+}
+
 class Movement : public UiTest, public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(Movement, ArrowsWasdAndTheStickMakeOneAxis) {
