@@ -15,10 +15,11 @@ bool skin(int r, int g, int b) {  // faces, hands, legs under a skirt (and some 
 TEST_F(WindowTest, TheAttendantWalksTheAisleAndThePassengersSit) {
     start({"--start-scene", "GamePlay"});
     ASSERT_TRUE(waitForScene("GamePlay"));
-    std::this_thread::sleep_for(500ms);
     keyDown("Up");
     std::this_thread::sleep_for(700ms);
-    const Image img = screenshot("walking");
+    // Walking by then; on a loaded machine the first frames come late, so look until she is in
+    // the aisle (or a few seconds pass).
+    const Image img = screenshotShowing("walking", uniformNavy, 1500, 600, 200, 80, 200);
     keyUp("Up");
 
     // In the aisle, between the seat rows: only the attendant is navy there.

@@ -161,6 +161,24 @@ class WindowTest : public ::testing::Test {
         return img;
     }
 
+    // Screenshots until one passes `ok` (a loaded machine draws late), or the timeout passes;
+    // the last one taken either way, so the test's own checks say what was wrong.
+    Image screenshotWhen(const std::string& name, const std::function<bool(const Image&)>& ok,
+                         std::chrono::milliseconds timeout = 6000ms) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            Image img = screenshot(name);
+            if (ok(img) || std::chrono::steady_clock::now() >= until) return img;
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+    // Screenshots until at least `least` pixels of the region pass `test`.
+    Image screenshotShowing(const std::string& name, const PixelTest& test, std::size_t least,
+                            int x0 = 0, int y0 = 0, int w = -1, int h = -1) {
+        return screenshotWhen(
+            name, [&](const Image& img) { return find(img, test, x0, y0, w, h).count >= least; });
+    }
+
     void click(Point p) {
         run({"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y),
              "click", "1"});
@@ -206,20 +224,19 @@ class WindowTest : public ::testing::Test {
     // Flight 1 with the keys: straight up the aisle to the passenger in the third row, whose
     // demand bubble opens as she stands beside them.
     void walkToFlightOnesPassenger() {
-        ASSERT_TRUE(holdUntilShown("Up", "GamePlay/Level1/Canvas/BackGround", 3s))
+        // Generous: a loaded machine runs fewer, capped frames, so game time lags the clock.
+        ASSERT_TRUE(holdUntilShown("Up", "GamePlay/Level1/Canvas/BackGround", 12s))
             << "walking up the aisle never reached the passenger";
-        std::this_thread::sleep_for(400ms);
     }
     // Once the order is in: back to the galley for the food, then to the trolley by the seat,
     // where the serve panel opens. The camera swung round behind her on the way to the galley,
     // so back up the aisle is towards it.
     void fetchFlightOnesFoodAndWalkToTheTrolley() {
-        ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 15s));
-        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Cabin/Trolley1", 8s))
+        ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 30s));
+        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Cabin/Trolley1", 20s))
             << "walking back never reached the galley";
-        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Canvas/ServePanel", 8s))
+        ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Canvas/ServePanel", 20s))
             << "walking up never reached the trolley";
-        std::this_thread::sleep_for(400ms);
     }
     void walkFlightOneToItsServePanel() {
         walkToFlightOnesPassenger();

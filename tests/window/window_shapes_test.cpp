@@ -38,8 +38,9 @@ TEST_P(WindowShape, LevelSelectionShowsEveryFlight) {
     const Shape s = GetParam();
     start({"--start-scene", "LevelSelection", "--window-size", sizeArg(s)});
     ASSERT_TRUE(waitForScene("LevelSelection"));
-    std::this_thread::sleep_for(800ms);
-    const Image img = screenshot("levels");
+    const Image img = screenshotWhen("levels", [](const Image& i) {
+        return find(i, orangeButton).count > 200 && find(i, lockedGrey).count > 200;
+    });
     ASSERT_EQ(img.width, s.width);
     ASSERT_EQ(img.height, s.height);
     const Blob first = find(img, orangeButton);
@@ -58,10 +59,12 @@ TEST_P(WindowShape, FlightOneIsServedWithTheWholeTrayOnScreen) {
     const Shape s = GetParam();
     start({"--start-scene", "GamePlay", "--window-size", sizeArg(s)});
     ASSERT_TRUE(waitForScene("GamePlay"));
-    std::this_thread::sleep_for(500ms);
     walkFlightOneToItsServePanel();
     if (HasFatalFailure()) return;
-    const Image panel = screenshot("panel");
+    const Image panel = screenshotWhen("panel", [](const Image& i) {
+        return find(i, trayBeige).count > 200 &&
+               find(i, juiceGreen, 0, i.height / 2, i.width, i.height / 2).count > 150;
+    });
     const Blob tray = find(panel, trayBeige);
     expectInside(tray, panel, "the tray");
     // The juice is the last of six items: it must lie in the window with the rest.
