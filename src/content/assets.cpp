@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "character/character_sounds.h"
 #include "flow/flow_sounds.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
@@ -12,6 +13,7 @@ namespace aisle::content {
 
 void registerAssets(Assets& assets) {
     registerFlowSounds(assets);
+    registerCharacterSounds(assets);
     registerServingAssets(assets);
     // A short, high blip that slides down a little.
     assets.sounds.add(std::string(sounds::Button),
