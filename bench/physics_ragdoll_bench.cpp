@@ -15,7 +15,6 @@
 //   build/release/bench/aisle_bench --benchmark_filter=Ragdoll
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <numbers>
 #include <vector>
 
+#include "cpu_time.h"
 #include "platform/physics/physics_world.h"
 
 namespace aisle {
@@ -35,11 +35,7 @@ constexpr int kStepsPerDrop = 180;
 constexpr float kRadius = 0.08f, kLength = 0.36f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-double cpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
+using bench::cpuNs;
 
 // One link of a figure: its centre, lying along X, tilted a little so the chain lands crooked;
 // the joint to the link before sits at its start.

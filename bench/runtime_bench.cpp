@@ -10,7 +10,6 @@
 //   build-release/bench/aisle_bench --benchmark_filter=BM_Runtime
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 
 #include <coroutine>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "cpu_time.h"
 #include "platform/engine.h"
 
 // --- counting allocator --------------------------------------------------------------------
@@ -57,11 +57,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kCount = 10'000;
 
-double cpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+using bench::cpuNs;
 
 // --- the components measured -----------------------------------------------------------------
 class Spinner : public Component {

@@ -30,7 +30,7 @@ TEST(Synth, EveryGameSoundIsAudibleUnclippedAndTheRightLength) {
     } cases[] = {{"button", 0.03, 0.15, false},       {"tick", 0.02, 0.1, false},
                  {"serve-right", 0.3, 0.8, false},    {"serve-wrong", 0.3, 0.8, false},
                  {"level-complete", 0.7, 1.5, false}, {"game-over", 0.9, 2.0, false},
-                 {"cabin-hum", 2.0, 8.0, true}};
+                 {"cabin-hum", 2.0, 8.0, true},       {"ragdoll-impact", 0.05, 0.3, false}};
     Assets game;
     content::registerAssets(game);
     // A sound added to the game gets its row here.
