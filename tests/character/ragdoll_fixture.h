@@ -25,8 +25,6 @@
 
 namespace aisle::test {
 
-inline constexpr double kStep = 1.0 / 60;
-
 class NotedCharacter : public Component, public ICharacter {
   public:
     float health = 100;
@@ -49,8 +47,9 @@ class NotedCharacter : public Component, public ICharacter {
     void RagdollGettingUp() override { calls.push_back("RagdollGettingUp"); }
 };
 
-class Yard : public ::testing::Test {
+class FallYard : public ::testing::Test {
   protected:
+    static constexpr double kStep = 1.0 / 60;
     Engine e;
     Physics& physics = e.addSubsystem<Physics>(e);
     Audio& audio = e.addSubsystem<Audio>(e);
@@ -58,7 +57,7 @@ class Yard : public ::testing::Test {
     HumanoidClips clips = makeHumanoidClips();
     GraphPtr person = makePersonGraph(clips);
 
-    Yard() {
+    FallYard() {
         e.trace().setOutput(&trace);
         registerCharacterSounds(e.assets());
         SceneObject& floor = e.createObject("Floor");

@@ -20,7 +20,7 @@ struct Lying {
     const char* clip;
 };
 
-class RagdollLanding : public Yard, public ::testing::WithParamInterface<Lying> {};
+class RagdollLanding : public FallYard, public ::testing::WithParamInterface<Lying> {};
 
 TEST_P(RagdollLanding, FallsStaysAboveTheFloorSettlesAndGetsUpByTheMatchingClip) {
     const Lying& c = GetParam();
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Ragdoll, RagdollLanding,
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Limbs stay within their joints' limits all the way down (knees and elbows bend one way).
-TEST_F(Yard, HingesStayWithinTheirLimitsThroughAFall) {
+TEST_F(FallYard, HingesStayWithinTheirLimitsThroughAFall) {
     Figure f = figure("Dummy", {0, 1.2f, 0});
     run(0.05);
     f.root->get<Rigidbody>()->setVelocity({0, 0, 3});
@@ -123,7 +123,7 @@ struct Missing {
     int parts;
 };
 
-class RagdollMissingBones : public Yard, public ::testing::WithParamInterface<Missing> {};
+class RagdollMissingBones : public FallYard, public ::testing::WithParamInterface<Missing> {};
 
 TEST_P(RagdollMissingBones, StillFallsAndGetsUp) {
     const Missing& c = GetParam();
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Missing{"OnlyHipsAndLegs", {HumanBone::Spine}, 5}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(Yard, AFigureWithoutASkeletonLosesItsRagdollAndSaysSo) {
+TEST_F(FallYard, AFigureWithoutASkeletonLosesItsRagdollAndSaysSo) {
     SceneObject& o = e.createObject("Crate");
     o.add<Ragdoll>();
     run(0.05);
@@ -165,7 +165,7 @@ TEST_F(Yard, AFigureWithoutASkeletonLosesItsRagdollAndSaysSo) {
     EXPECT_NE(trace.str().find("Ragdoll: Crate has no skeleton"), std::string::npos);
 }
 
-TEST_F(Yard, AFigureAtNoHealthStaysDownUntilItsHealthComesBack) {
+TEST_F(FallYard, AFigureAtNoHealthStaysDownUntilItsHealthComesBack) {
     Figure f = figure("Dummy", {0, 0, 0});
     run(0.1);
     f.character->health = 0;
@@ -177,7 +177,7 @@ TEST_F(Yard, AFigureAtNoHealthStaysDownUntilItsHealthComesBack) {
     ASSERT_TRUE(runUntil(3, [&] { return f.ragdoll->state() != Ragdoll::State::Ragdolled; }));
 }
 
-TEST_F(Yard, TheBodysVelocityCarriesOverAndNothingFliesThroughAWall) {
+TEST_F(FallYard, TheBodysVelocityCarriesOverAndNothingFliesThroughAWall) {
     SceneObject& wall = e.createObject("Wall");
     wall.setPosition({3, 1, 0});
     wall.add<BoxCollider>(Vec3{0.1f, 2, 4});
@@ -203,7 +203,7 @@ TEST_F(Yard, TheBodysVelocityCarriesOverAndNothingFliesThroughAWall) {
     EXPECT_LE(fastest, thrown.ragdoll->maxSpeed + 0.5f);
 }
 
-TEST_F(Yard, AnotherActivationWhileLyingChangesNothing) {
+TEST_F(FallYard, AnotherActivationWhileLyingChangesNothing) {
     Figure f = figure("Dummy", {0, 0, 0});
     run(0.1);
     f.root->sendMessage("ActivateRagdoll");
