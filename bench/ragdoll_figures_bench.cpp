@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "character/ragdoll.h"
-#include "cpu_time.h"
+#include "plain_bullet.h"
 #include "platform/anim/skeleton.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
@@ -30,8 +30,6 @@
 
 namespace aisle {
 namespace {
-
-using bench::cpuNs;
 
 constexpr double kDt = 1.0 / 60;
 constexpr int kFigures = 10;
@@ -76,145 +74,81 @@ struct Ours {
     }
 };
 
-btVector3 bt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-btQuaternion bt(Quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
-
 // The same bodies and joints straight on Bullet, as the ragdolls left them at the drop.
 struct Plain {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btBoxShape floorShape{btVector3(20, 0.5f, 20)};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    bench::PlainBullet bullet;
 
     explicit Plain(const Ours& ours) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        bodies.push_back(std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape)));
-        bodies.back()->setWorldTransform(
-            btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        world.addRigidBody(bodies.back().get());
         for (const Ragdoll* r : ours.dolls) {
             std::vector<btRigidBody*> made(kHumanBoneCount, nullptr);
-            for (std::size_t b = 0; b < kHumanBoneCount; ++b) {
-                const Rigidbody* part = r->part(boneAt(b));
-                if (!part) continue;
-                const SceneObject& o = part->object();
-                const ColliderDesc d = *o.getAll<Collider>().front()->shape({1, 1, 1});
-                float inner = d.radius;
-                switch (d.shape) {
-                    case Shape::Box:
-                        shapes.push_back(std::make_unique<btBoxShape>(bt(d.halfExtents)));
-                        inner = std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z});
-                        break;
-                    case Shape::Sphere:
-                        shapes.push_back(std::make_unique<btSphereShape>(d.radius));
-                        break;
-                    default:
-                        shapes.push_back(std::make_unique<btCapsuleShape>(
-                            d.radius, std::max(0.f, d.height - 2 * d.radius)));
-                        break;
-                }
-                btVector3 inertia;
-                shapes.back()->calculateLocalInertia(part->mass, inertia);
-                auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
-                    part->mass, nullptr, shapes.back().get(), inertia));
-                body->setWorldTransform(btTransform(bt(o.rotation()), bt(o.position())) *
-                                        btTransform(bt(d.rotation), bt(d.centre)));
-                body->setDamping(part->drag, part->angularDrag);
-                body->setFriction(part->friction);
-                body->setSleepingThresholds(0.2f, 0.2f);
-                body->setCcdMotionThreshold(inner * 0.5f);
-                body->setCcdSweptSphereRadius(inner * 0.5f);
-                world.addRigidBody(body.get());
-                made[b] = body.get();
-                bodies.push_back(std::move(body));
-            }
+            for (std::size_t b = 0; b < kHumanBoneCount; ++b)
+                if (const Rigidbody* part = r->part(boneAt(b))) made[b] = &body(*part);
             for (std::size_t b = 0; b < kHumanBoneCount; ++b) {
                 const Rigidbody* part = r->part(boneAt(b));
                 const Joint* j = part ? part->object().get<Joint>() : nullptr;
                 if (!j) continue;
-                btRigidBody* parent = nullptr;
                 for (std::size_t p = 0; p < kHumanBoneCount; ++p)
-                    if (r->part(boneAt(p)) == j->connectedBody.get()) parent = made[p];
-                btRigidBody& child = *made[b];
-                joint(*parent, child, part->object(), *j);
+                    if (r->part(boneAt(p)) == j->connectedBody.get())
+                        bullet.joint(*made[p], *made[b], joint(part->object(), *j));
             }
         }
     }
-    // The frame our world gives Bullet: X along the axis for a cone, Z against it for a hinge.
-    void joint(btRigidBody& parent, btRigidBody& child, const SceneObject& o, const Joint& j) {
-        const Quat q = o.rotation();
-        const btVector3 x = bt(q.rotate(j.axis)).normalized();
-        btVector3 y = bt(q.rotate(j.normal));
-        y = (y - x * x.dot(y)).normalized();
-        const btVector3 z = x.cross(y);
-        const bool hinge = j.kind == ConstraintKind::Hinge;
-        const btVector3 c0 = hinge ? y : x, c1 = hinge ? -z : y, c2 = hinge ? -x : z;
-        const btTransform frame(
-            btMatrix3x3(c0.x(), c1.x(), c2.x(), c0.y(), c1.y(), c2.y(), c0.z(), c1.z(), c2.z()),
-            bt(o.position() + q.rotate(j.anchor)));
-        const btTransform inParent = parent.getWorldTransform().inverse() * frame;
-        const btTransform inChild = child.getWorldTransform().inverse() * frame;
-        if (hinge) {
-            auto h = std::make_unique<btHingeConstraint>(parent, child, inParent, inChild);
-            h->setLimit(j.lowerAngle, j.upperAngle, 0.9f, 0.3f, 0);
-            joints.push_back(std::move(h));
-        } else {
-            auto c = std::make_unique<btConeTwistConstraint>(parent, child, inParent, inChild);
-            c->setLimit(j.swingY, j.swingZ, j.twist);
-            joints.push_back(std::move(c));
+    btRigidBody& body(const Rigidbody& part) {
+        const SceneObject& o = part.object();
+        const ColliderDesc d = *o.getAll<Collider>().front()->shape({1, 1, 1});
+        float inner = d.radius;
+        std::unique_ptr<btCollisionShape> shape;
+        switch (d.shape) {
+            case Shape::Box:
+                shape = std::make_unique<btBoxShape>(bench::bt(d.halfExtents));
+                inner = std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z});
+                break;
+            case Shape::Sphere:
+                shape = std::make_unique<btSphereShape>(d.radius);
+                break;
+            default:
+                shape = std::make_unique<btCapsuleShape>(d.radius,
+                                                         std::max(0.f, d.height - 2 * d.radius));
+                break;
         }
-        world.addConstraint(joints.back().get(), true);  // jointed parts pass through
+        const btTransform pose = btTransform(bench::bt(o.rotation()), bench::bt(o.position())) *
+                                 btTransform(bench::bt(d.rotation), bench::bt(d.centre));
+        return bullet.body(bullet.keep(std::move(shape)), part.mass, pose, part.drag,
+                           part.angularDrag, part.friction, inner);
     }
-    ~Plain() {
-        for (auto& j : joints) world.removeConstraint(j.get());
-        for (auto& b : bodies) world.removeRigidBody(b.get());
+    // The joint in world space, as the physics subsystem hands it to our world.
+    static ConstraintDesc joint(const SceneObject& o, const Joint& j) {
+        const Quat q = o.rotation();
+        ConstraintDesc d;
+        d.kind = j.kind;
+        d.anchor = o.position() + q.rotate(j.anchor);
+        d.axis = q.rotate(j.axis);
+        d.normal = q.rotate(j.normal);
+        d.lowerAngle = j.lowerAngle;
+        d.upperAngle = j.upperAngle;
+        d.swingY = j.swingY;
+        d.swingZ = j.swingZ;
+        d.twist = j.twist;
+        return d;
     }
-    Plain(const Plain&) = delete;
-    Plain& operator=(const Plain&) = delete;
-    void step() { world.stepSimulation(static_cast<float>(kDt), 0, static_cast<float>(kDt)); }
+    void step() { bullet.step(static_cast<float>(kDt)); }
 };
 
 void BM_RagdollFiguresSettling(benchmark::State& state) {
-    auto ours = std::make_unique<Ours>();
-    auto plain = std::make_unique<Plain>(*ours);
-    int frames = 0;
-    double oursNs = 0, plainNs = 0, awake = 0;
-    for (auto _ : state) {
-        if (frames == kFramesPerDrop) {
-            state.PauseTiming();
-            plain.reset();
+    int parts = 0;
+    const bench::Alternated t = bench::alternate<Ours, Plain>(
+        state, kFramesPerDrop,
+        [](std::unique_ptr<Ours>& ours, std::unique_ptr<Plain>& plain) {
             ours = std::make_unique<Ours>();
             plain = std::make_unique<Plain>(*ours);
-            frames = 0;
-            state.ResumeTiming();
-        }
-        const double t0 = cpuNs();
-        ours->step();
-        const double t1 = cpuNs();
-        plain->step();
-        const double t2 = cpuNs();
-        oursNs += t1 - t0;
-        plainNs += t2 - t1;
-        state.SetIterationTime((t1 - t0) * 1e-9);
-        awake += ours->awake();
-        ++frames;
-    }
+        },
+        [&](const Ours& ours) { parts = ours.parts(); });
     const double n = static_cast<double>(state.iterations());
-    state.counters["step_us"] = oursNs / n * 1e-3;
-    state.counters["floor_step_us"] = plainNs / n * 1e-3;
-    state.counters["x_floor"] = oursNs / plainNs;
+    state.counters["step_us"] = t.oursNs / n * 1e-3;
+    state.counters["floor_step_us"] = t.plainNs / n * 1e-3;
+    state.counters["x_floor"] = t.oursNs / t.plainNs;
     state.counters["target_step_us"] = 2000;
-    state.counters["awake_pct"] = awake / n / ours->parts() * 100;
+    state.counters["awake_pct"] = t.awake / n / parts * 100;
 }
 BENCHMARK(BM_RagdollFiguresSettling)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
