@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_reports.h"
 #include "platform/reports.h"
 #include "platform/scene_object.h"
@@ -28,6 +29,14 @@ class ContactProbe : public Component, public TakesReports<PhysicsReports> {
     void onTriggerEnter(SceneObject& o) override { log.push_back("trigger-enter " + o.name()); }
     void onTriggerStay(SceneObject& o) override { ++stays[o.name()]; }
     void onTriggerExit(SceneObject& o) override { log.push_back("trigger-exit " + o.name()); }
+    // "own -> other" by the colliders' objects, per step.
+    std::map<std::string, int> overlaps;
+    void onTriggerOverlap(const TriggerOverlap& t) override {
+        auto name = [](const Ref<Collider>& c) {
+            return c ? c.get()->object().name() : std::string("?");
+        };
+        ++overlaps[name(t.own) + " -> " + name(t.other)];
+    }
 };
 
 }  // namespace aisle::testing

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -220,6 +221,12 @@ TEST_F(PhysicsScene, TriggerEnterStayAndExitReachBothSides) {
     // 1.5 m of overlap at 3 m/s: about half a second of steps, one stay report each.
     EXPECT_NEAR(probe(gate).stays["Cart"], 30, 3);
     EXPECT_EQ(probe(cart).stays["Gate"], probe(gate).stays["Cart"]);
+    // Each stay again with both colliders named, from either side; the cart's body object is
+    // its collider's, so it hears each once.
+    EXPECT_EQ(probe(gate).overlaps,
+              (std::map<std::string, int>{{"Gate -> Cart", probe(gate).stays["Cart"]}}));
+    EXPECT_EQ(probe(cart).overlaps,
+              (std::map<std::string, int>{{"Cart -> Gate", probe(cart).stays["Gate"]}}));
     EXPECT_THAT(floorProbe.log, IsEmpty());  // kinematic and static solids do not meet
 }
 

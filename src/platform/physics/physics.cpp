@@ -466,6 +466,7 @@ void Physics::writeBack() {
 void Physics::deliver() {
     struct Side {
         ObjectRef object, body;
+        Ref<Collider> collider;
     };
     enum class Kind { Enter, Exit, TriggerEnter, TriggerStay, TriggerExit };
     struct Event {
@@ -475,7 +476,8 @@ void Physics::deliver() {
     };
     auto side = [this](const ColliderRef& r) {
         Side s;
-        if (Collider* c = colliderOf(r.user).get()) s.object = c->object().ref();
+        s.collider = colliderOf(r.user);
+        if (Collider* c = s.collider.get()) s.object = c->object().ref();
         if (Rigidbody* b = bodyOf(r.bodyUser).get()) s.body = b->object().ref();
         return s;
     };
@@ -534,6 +536,12 @@ void Physics::deliver() {
                 if (!a || !b) break;
                 sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerStay(*b); });
                 sendTo(e.b, [&](PhysicsReports& r) { r.onTriggerStay(*a); });
+                if (e.a.object.get() && e.b.object.get()) {
+                    const TriggerOverlap onA{e.a.collider, e.b.collider};
+                    const TriggerOverlap onB{e.b.collider, e.a.collider};
+                    sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerOverlap(onA); });
+                    sendTo(e.b, [&](PhysicsReports& r) { r.onTriggerOverlap(onB); });
+                }
                 break;
             case Kind::TriggerExit:
                 if (b) sendTo(e.a, [&](PhysicsReports& r) { r.onTriggerExit(*b); });

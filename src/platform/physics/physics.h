@@ -12,6 +12,7 @@
 //   onCollisionExit(other)       they part (also when one is switched off or hidden)
 //   onTriggerEnter/Stay/Exit     a trigger and a collider overlap: enter once, stay every step
 //                                (the entering one included), exit once
+//   onTriggerOverlap(overlap)    right after each stay: the same overlap naming both colliders
 // Reports are per pair of colliders; within a step, exits come before enters and enters before
 // stays. The step's reports are copied before any is delivered, so a
 // handler may switch off, hide or destroy anything; a report naming an object that is gone by
