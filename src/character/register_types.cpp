@@ -1,9 +1,15 @@
 #include "character/register_types.h"
 
+#include "character/collectable_melee.h"
 #include "character/follow_camera.h"
 #include "character/goal_arrow.h"
+#include "character/hit_box.h"
+#include "character/melee_attack_behaviour.h"
+#include "character/melee_equipment_manager.h"
+#include "character/melee_items.h"
 #include "character/player_body.h"
 #include "character/ragdoll.h"
+#include "character/ragdoll_standalone.h"
 #include "platform/engine.h"
 
 namespace aisle::character {
@@ -13,6 +19,14 @@ void registerTypes(Engine& engine) {
     engine.registerType<FollowCamera>("FollowCamera");
     engine.registerType<GoalArrow>("GoalArrow");
     engine.registerType<Ragdoll>("Ragdoll");
+    engine.registerType<MeleeEquipmentManager>("MeleeEquipmentManager");
+    engine.registerType<MeleeWeapon>("MeleeWeapon");
+    engine.registerType<MeleeShield>("MeleeShield");
+    engine.registerType<CollectableMelee>("CollectableMelee");
+    engine.registerType<MeleeAttackBehaviour>("MeleeAttackBehaviour");
+    engine.registerType<HitBox>("HitBox");
+    engine.registerType<CollisionMessage>("CollisionMessage");
+    engine.registerType<RagdollStandalone>("RagdollStandalone");
 }
 
 }  // namespace aisle::character
