@@ -1,0 +1,123 @@
+// The standalone ragdoll figure's health and switches, and body parts reporting their contacts
+// to the figure's root.
+#include "character/ragdoll_standalone.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "character/character_interface.h"
+#include "character/melee_fixture.h"
+
+namespace aisle {
+namespace {
+
+using nlohmann::json;
+using test::Hears;
+using test::Melee;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+Damage hit(std::int32_t value, bool ragdoll = false, ObjectRef from = {}) {
+    return Damage(value, false, ragdoll, from, Recoil_ID::low);
+}
+
+TEST_F(Melee, HealthFallsByEachDamageWithoutAFloor) {
+    SceneObject& d = dummy("Dummy", {0, 0, 3});
+    auto& figure = *d.get<RagdollStandalone>();
+    figure.startHealth = 100;
+    run(1);
+    d.sendMessage("TakeDamage", hit(30, false, hero.ref()));
+    d.sendMessage("TakeDamage", hit(70, false, hero.ref()));
+    EXPECT_EQ(figure.currentHealth(), 0);
+    EXPECT_FALSE(isAliveCharacter(&d));
+    d.sendMessage("TakeDamage", hit(5));
+    EXPECT_EQ(figure.currentHealth(), -5);
+    EXPECT_THAT(d.get<Hears>()->of("ActivateRagdoll"), IsEmpty());
+    EXPECT_THAT(
+        traced({"damage"}),
+        ElementsAre(json{{"ev", "damage"}, {"to", "Dummy"}, {"value", 30}, {"from", "Hero"}},
+                    json{{"ev", "damage"}, {"to", "Dummy"}, {"value", 70}, {"from", "Hero"}},
+                    json{{"ev", "damage"}, {"to", "Dummy"}, {"value", 5}, {"from", nullptr}}));
+}
+
+TEST_F(Melee, StartUpTakesTheStartingHealthAndStepsTheFigureWithPhysics) {
+    SceneObject& d = dummy("Dummy", {0, 0, 3});
+    auto& animator = d.add<AnimationController>();
+    auto& figure = *d.get<RagdollStandalone>();
+    figure.startHealth = 40;
+    run(1);
+    EXPECT_EQ(figure.startingHealth(), 40);
+    EXPECT_EQ(figure.currentHealth(), 40);
+    EXPECT_EQ(animator.updateMode, AnimUpdateMode::Physics);
+    EXPECT_EQ(findCharacter(d), &figure);
+    EXPECT_TRUE(isAliveCharacter(&d));
+}
+
+TEST_F(Melee, ADamageOfNothingWithRagdollStillRagdolls) {
+    SceneObject& d = dummy("Dummy", {0, 0, 3});
+    run(1);
+    d.sendMessage("TakeDamage", hit(0, true));
+    EXPECT_EQ(d.get<RagdollStandalone>()->currentHealth(), 100);
+    EXPECT_THAT(d.get<Hears>()->of("ActivateRagdoll"), ElementsAre("ActivateRagdoll"));
+}
+
+TEST_F(Melee, TheRagdollSwitchesTurnTheStandingBodyOffAndOn) {
+    SceneObject& d = dummy("Dummy", {0, 0, 3});
+    auto& figure = *d.get<RagdollStandalone>();
+    auto& rb = *d.get<Rigidbody>();
+    auto& capsule = *d.get<CapsuleCollider>();
+    rb.isKinematic = false;
+    run(1);
+    figure.EnableRagdoll();
+    EXPECT_TRUE(figure.ragdolled());
+    EXPECT_FALSE(capsule.enabled());
+    EXPECT_FALSE(rb.useGravity);
+    EXPECT_TRUE(rb.isKinematic);
+    EXPECT_FALSE(isAliveCharacter(&d));
+    figure.RagdollGettingUp();
+    EXPECT_TRUE(figure.ragdolled());  // until the ragdoll has finished
+    EXPECT_TRUE(capsule.enabled());
+    EXPECT_TRUE(rb.useGravity);
+    EXPECT_FALSE(rb.isKinematic);
+    figure.ResetRagdoll();
+    EXPECT_FALSE(figure.ragdolled());
+    EXPECT_TRUE(isAliveCharacter(&d));
+}
+
+// A figure's part falls onto the floor: its root hears of it, with the part and the impact.
+TEST_F(Melee, ABodyPartReportsItsFirstContactToTheTopmostObject) {
+    SceneObject& floor = e.createObject("Floor");
+    floor.setPosition({0, -0.5f, 0});
+    floor.add<BoxCollider>(Vec3{20, 1, 20});
+    SceneObject& root = e.createObject("Figure");
+    auto& rootHears = root.add<Hears>();
+    SceneObject& hips = e.createObject("Hips", &root);
+    SceneObject& leg = e.createObject("Leg", &hips);
+    leg.setPosition({4, 1.5f, 0});
+    leg.add<Rigidbody>();
+    leg.add<SphereCollider>(0.1f);
+    leg.add<CollisionMessage>();
+    // A part with nothing above it reports to itself.
+    SceneObject& loose = e.createObject("Loose");
+    loose.setPosition({-4, 1.5f, 0});
+    loose.add<Rigidbody>();
+    loose.add<SphereCollider>(0.1f);
+    loose.add<CollisionMessage>();
+    auto& looseHears = loose.add<Hears>();
+    run(90);
+    EXPECT_EQ(leg.get<CollisionMessage>()->root.get(), &root);
+    ASSERT_FALSE(rootHears.impacts.empty());
+    const RagdollCollision& c = rootHears.impacts[0];
+    EXPECT_EQ(c.Sender().get(), &leg);
+    EXPECT_EQ(c.Collision().other.get(), &floor);
+    EXPECT_EQ(c.ImpactForce(), c.Collision().relativeVelocity.length());
+    EXPECT_NEAR(c.ImpactForce(), 5.24f, 0.4f);  // a fall of 1.4 m: sqrt(2 g h)
+    ASSERT_FALSE(looseHears.impacts.empty());
+    EXPECT_EQ(looseHears.impacts[0].Sender().get(), &loose);
+}
+
+}  // namespace
+}  // namespace aisle
