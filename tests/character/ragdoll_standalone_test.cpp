@@ -10,6 +10,7 @@
 
 #include "character/character_interface.h"
 #include "character/melee_fixture.h"
+#include "character/ragdoll.h"
 
 namespace aisle {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using nlohmann::json;
 using test::Hears;
 using test::Melee;
+using test::Sword;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -117,6 +119,50 @@ TEST_F(Melee, ABodyPartReportsItsFirstContactToTheTopmostObject) {
     EXPECT_NEAR(c.ImpactForce(), 5.24f, 0.4f);  // a fall of 1.4 m: sqrt(2 g h)
     ASSERT_FALSE(looseHears.impacts.empty());
     EXPECT_EQ(looseHears.impacts[0].Sender().get(), &loose);
+}
+
+// The whole road: a swing with activeRagdoll at a full training figure ragdolls it, and its
+// falling parts report their landing to the figure.
+TEST_F(Melee, ASwingThatRagdollsKnocksAFigureDownWhosePartsReportTheirLanding) {
+    SceneObject& floor = e.createObject("Floor");
+    floor.setPosition({0, -0.5f, 0});
+    floor.add<BoxCollider>(Vec3{20, 1, 20});
+    Sword s = sword("Sword", 20);
+    s.weapon->damage.activeRagdoll = true;
+    run(1);
+    equip(s);
+    SceneObject& d = e.createObject("Dummy");
+    d.setTag("Enemy");
+    d.setPosition({0, 0, s.part("Top")->position().z + 0.25f});
+    d.setRotation(Quat::euler(0, 180, 0));
+    Skeleton::build(d);
+    d.add<AnimationController>();
+    d.add<CapsuleCollider>(0.3f, 1.8f, Vec3{0, 0.9f, 0});
+    d.add<Rigidbody>().isKinematic = true;
+    auto& figure = d.add<RagdollStandalone>();
+    auto& ragdoll = d.add<Ragdoll>();
+    auto& hears = d.add<Hears>();
+    run(1);
+    ASSERT_GT(ragdoll.partCount(), 0);
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (Rigidbody* part = ragdoll.part(boneAt(i))) part->object().add<CollisionMessage>();
+    run(1);
+    hero.sendMessage("SetInAttack", true);
+    run(2);
+    hero.sendMessage("SetInAttack", false);
+    ASSERT_FALSE(hears.damages.empty());
+    EXPECT_TRUE(figure.ragdolled());
+    EXPECT_EQ(ragdoll.state(), Ragdoll::State::Ragdolled);
+    EXPECT_FALSE(isAliveCharacter(&d));
+    float dealt = 0;
+    for (const Damage& dmg : hears.damages) dealt += static_cast<float>(dmg.value);
+    EXPECT_GT(dealt, 0);
+    EXPECT_EQ(figure.currentHealth(), 100 - dealt);
+    run(180);
+    ASSERT_FALSE(hears.impacts.empty());
+    const SceneObject* part = hears.impacts[0].Sender().get();
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(d.isAncestorOf(*part));
 }
 
 }  // namespace
