@@ -261,5 +261,16 @@ inline bool goodGreen(int r, int g, int b) {  // buttons that go on: Retry, Watc
 inline bool starGold(int r, int g, int b) {  // the stars a won flight earned
     return r > 235 && g > 180 && g < 215 && b < 60;
 }
+inline bool trayBeige(int r, int g, int b) {  // the serve panel's tray
+    return r > 225 && r < 245 && g > 212 && g < 232 && b > 185 && b < 210;
+}
+// The juice in the serve panel's tray (not the green hint banners of the cabin, which show
+// over the same part of the screen until the panel is drawn); count 0 while no tray shows.
+inline Blob juiceInTheTray(const Image& img) {
+    const Blob tray = find(img, trayBeige);
+    if (tray.count < 200) return {};
+    return find(img, juiceGreen, tray.minX, tray.minY, tray.maxX - tray.minX + 1,
+                tray.maxY - tray.minY + 1);
+}
 
 }  // namespace aisle::windowtest

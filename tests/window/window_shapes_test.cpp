@@ -20,9 +20,6 @@ bool lockedGrey(int r, int g, int b) {  // a locked flight's card
 bool navy(int r, int g, int b) {
     return r < 40 && g < 60 && b > 70 && b < 110;
 }
-bool trayBeige(int r, int g, int b) {  // the serve panel's tray
-    return r > 225 && r < 245 && g > 212 && g < 232 && b > 185 && b < 210;
-}
 
 void expectInside(const Blob& blob, const Image& img, const char* what) {
     EXPECT_GT(blob.count, 200u) << what << " not on screen";
@@ -61,14 +58,12 @@ TEST_P(WindowShape, FlightOneIsServedWithTheWholeTrayOnScreen) {
     ASSERT_TRUE(waitForScene("GamePlay"));
     walkFlightOneToItsServePanel();
     if (HasFatalFailure()) return;
-    const Image panel = screenshotWhen("panel", [](const Image& i) {
-        return find(i, trayBeige).count > 200 &&
-               find(i, juiceGreen, 0, i.height / 2, i.width, i.height / 2).count > 150;
-    });
+    const Image panel =
+        screenshotWhen("panel", [](const Image& img) { return juiceInTheTray(img).count > 150; });
     const Blob tray = find(panel, trayBeige);
     expectInside(tray, panel, "the tray");
     // The juice is the last of six items: it must lie in the window with the rest.
-    const Blob juice = find(panel, juiceGreen, 0, panel.height / 2, panel.width, panel.height / 2);
+    const Blob juice = juiceInTheTray(panel);
     ASSERT_GT(juice.count, 150u) << "no juice in the tray";
     expectInside(juice, panel, "the juice");
     EXPECT_GT(juice.minX, tray.minX);

@@ -34,8 +34,9 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     if (HasFatalFailure()) return;
 
     // The juice lies in the tray; drag it onto the passenger.
-    const Image panel = screenshotShowing("panel", juiceGreen, 800, 0, 360, 1280, 360);
-    const Blob item = find(panel, juiceGreen, 0, panel.height / 2, panel.width, panel.height / 2);
+    const Image panel =
+        screenshotWhen("panel", [](const Image& img) { return juiceInTheTray(img).count > 800; });
+    const Blob item = juiceInTheTray(panel);
     ASSERT_GT(item.count, 800u) << "no juice in the tray";
     const Point to{panel.width / 2, panel.height / 2 - 90};
     drag({item.centre().x, item.centre().y + item.centre().y / 100}, to);
@@ -56,7 +57,9 @@ TEST_F(WindowTest, AWrongItemEndsTheFlightAndOffersARetry) {
     if (HasFatalFailure()) return;
     // The cookie, first in the tray (its centre 140 px from the left, 205 up from the bottom),
     // instead of the juice.
-    const Image panel = screenshotShowing("panel", juiceGreen, 800, 0, 360, 1280, 360);
+    const Image panel =
+        screenshotWhen("panel", [](const Image& img) { return juiceInTheTray(img).count > 800; });
+    ASSERT_GT(juiceInTheTray(panel).count, 800u) << "no serve panel";
     drag({140, panel.height - 205}, {panel.width / 2, panel.height / 2 - 90});
     ASSERT_TRUE(waitForScene("GameOver", 10s));
     ASSERT_TRUE(waitForEvent(
