@@ -3,6 +3,7 @@
 #include <string>
 
 #include "character/character_sounds.h"
+#include "content/figures.h"
 #include "flow/flow_sounds.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
@@ -18,8 +19,8 @@ void registerAssets(Assets& assets) {
     // A short, high blip that slides down a little.
     assets.sounds.add(std::string(sounds::Button),
                       SoundRecipe::chime({{0, 0.07, 1320, 1180, 0.5, 0.2}}));
-    assets.pictures.add("Passenger", {0x1F9D1});  // person
-    assets.pictures.add("Bag", {0x1F6CD});        // shopping bags
+    registerFaces(assets);
+    assets.pictures.add("Bag", {0x1F6CD});  // shopping bags
 }
 
 void registerAssets(Engine& engine) {

@@ -5,6 +5,7 @@
 #include "character/figure_graphs.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/anim/skeleton.h"
+#include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -52,6 +53,25 @@ Color pick(Random& r, const std::array<Color, N>& from) {
 }
 
 }  // namespace
+
+const char* passengerFace(const Outfit& o) {
+    const bool grey = o.hair == kHair[5], blond = o.hair == kHair[3];
+    const bool longHair = o.hairStyle == HairStyle::Long || o.hairStyle == HairStyle::Bun;
+    if (grey) return longHair ? "FaceOlderWoman" : "FaceOlderMan";
+    if (blond) return "FaceBlond";
+    if (o.hairStyle == HairStyle::Bald) return "FaceBearded";
+    if (longHair || o.skirt) return "FaceWoman";
+    return "FaceMan";
+}
+
+void registerFaces(Assets& assets) {
+    assets.pictures.add("FaceOlderWoman", {0x1F475});
+    assets.pictures.add("FaceOlderMan", {0x1F474});
+    assets.pictures.add("FaceBlond", {0x1F471});
+    assets.pictures.add("FaceBearded", {0x1F9D4});
+    assets.pictures.add("FaceWoman", {0x1F469});
+    assets.pictures.add("FaceMan", {0x1F468});
+}
 
 FigureKit makeFigureKit() {
     FigureKit kit;

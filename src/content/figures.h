@@ -10,6 +10,7 @@
 #include "platform/anim/figure_look.h"
 
 namespace aisle {
+struct Assets;
 class Engine;
 class SceneObject;
 }  // namespace aisle
@@ -26,6 +27,11 @@ FigureKit makeFigureKit();
 Outfit attendantUniform();
 // Skin, hair, clothes and cut drawn from the seed: the same seed, the same person.
 Outfit passengerOutfit(std::uint64_t seed);
+
+// The face the serve panel shows for a passenger dressed so: the registered picture's name.
+const char* passengerFace(const Outfit& outfit);
+// Registers the faces passengerFace names.
+void registerFaces(Assets& assets);
 
 // Makes `object` a walking person (skeleton, look, controller fed by its body's speed).
 void makeAttendant(SceneObject& object, const FigureKit& kit);

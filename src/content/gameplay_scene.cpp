@@ -170,6 +170,11 @@ struct Shared {
     std::vector<ObjectRef> uiButtons;
 };
 
+// Who sits in order k's seat of a level: the same person in the cabin and on the serve panel.
+std::uint64_t passengerSeed(int level, int order) {
+    return 1000 + static_cast<std::uint64_t>(level * 16 + order);
+}
+
 // The 2D serve panel of order k: the passenger with the drop area, six food items to drag, the
 // signs and the score.
 SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& order,
@@ -187,7 +192,10 @@ SceneObject& servePanel(SceneObject& canvasObject, const serving::OrderEntry& or
 
     SceneObject& drop =
         panel(p, "Passenger", at::centre, {0, 90}, {300, 300}, {0.86f, 0.9f, 0.98f, 1});
-    SceneObject& face = picture(drop, "Face", "Passenger", at::centre, {0, 20}, {220, 220});
+    // The face of the passenger in the seat, as the cabin dressed them.
+    SceneObject& face = picture(
+        drop, "Face", passengerFace(passengerOutfit(passengerSeed(order.level, order.order))),
+        at::centre, {0, 20}, {220, 220});
     face.get<Image>()->raycastTarget = false;
     label(drop, "Ask", "I'd like " + std::string(serving::foodWord(order.food)) + ", please",
           at::bottom, {0, 26}, {300, 44}, 28, palette::ink);
@@ -277,9 +285,8 @@ SceneObject& buildLevel(Engine& e, SceneObject& root, int number, Shared& shared
     for (int k = 1; k <= n; ++k) {
         const serving::OrderEntry& o = roster.order(k);
         Vec3 seat = passengerSeat(number, k);
-        SceneObject& pax =
-            seatedFigure(e, "Passenger" + std::to_string(k), &plane, seat, *shared.kit,
-                         1000 + static_cast<std::uint64_t>(number * 16 + k));
+        SceneObject& pax = seatedFigure(e, "Passenger" + std::to_string(k), &plane, seat,
+                                        *shared.kit, passengerSeed(number, k));
         pax.setTag(o.passengerTag);
         // The contact box reaches a little into the aisle, so a step towards them touches them.
         const float towardAisle = seat.x > 0 ? -1.f : 1.f;

@@ -17,7 +17,7 @@ namespace aisle {
 namespace {
 
 TEST(GameAssets, EveryPictureTheScenesShowIsRegistered) {
-    std::set<std::string> shown;
+    std::set<std::string> shown, faces;
     for (std::string_view scene : {scenes::Splash, scenes::MainMenu, scenes::LevelSelection,
                                    scenes::GamePlay, scenes::GameComplete, scenes::GameOver}) {
         SCOPED_TRACE(std::string(scene));
@@ -28,15 +28,17 @@ TEST(GameAssets, EveryPictureTheScenesShowIsRegistered) {
         e.forEachObject([&](SceneObject& o) {
             for (const Image* image : o.getAll<Image>()) {
                 if (image->picture.empty()) continue;
-                shown.insert(image->picture);
+                (image->picture.starts_with("Face") ? faces : shown).insert(image->picture);
                 EXPECT_TRUE(e.assets().pictures.contains(image->picture))
                     << o.path() << " shows \"" << image->picture << "\"";
             }
         });
     }
-    // The gameplay scene shows the six foods, the passenger and the bag.
+    // The gameplay scene shows the six foods and the bag, and on the serve panels the faces of
+    // the passengers, who are not all the same person.
     EXPECT_EQ(shown, (std::set<std::string>{"Bag", "Biscuits", "Chips", "Icecream", "Juice",
-                                            "Passenger", "Pizza", "Wine"}));
+                                            "Pizza", "Wine"}));
+    EXPECT_GE(faces.size(), 4u);
 }
 
 TEST(GameAssets, ButtonsClickWithTheGamesClick) {
