@@ -28,7 +28,8 @@ Vec3 normalizedOrZero(Vec3 v) {
 // percent x value / 100 in single precision, truncated toward zero (and kept inside 32 bits).
 std::int32_t share(float percent, std::int32_t value) {
     const float f = std::trunc(percent * static_cast<float>(value) / 100.f);
-    if (!(f > -2147483648.f)) return std::numeric_limits<std::int32_t>::min();
+    if (std::isnan(f)) return 0;
+    if (f <= -2147483648.f) return std::numeric_limits<std::int32_t>::min();
     if (f >= 2147483648.f) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(f);
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -286,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
     Melee, Shares,
     ::testing::Values(ShareCase{25, 30, 70, 7, 17}, ShareCase{100, 30, 70, 30, 70},
                       ShareCase{1, 30, 70, 0, 0}, ShareCase{-25, 30, 70, -7, -17},
-                      ShareCase{33, 33.3f, 66.7f, 10, 22}, ShareCase{10, 0, 150, 0, 15}));
+                      ShareCase{33, 33.3f, 66.7f, 10, 22}, ShareCase{10, 0, 150, 0, 15},
+                      // Out of 32 bits, or no number at all: held in range.
+                      ShareCase{2000000000, 200, 1e30f, 2147483647, 2147483647},
+                      ShareCase{7, std::nanf(""), -1e30f, 0, -2147483647 - 1}));
 
 TEST_F(Melee, TheBottomNeverDamages) {
     Sword s = sword("Sword", 25);
