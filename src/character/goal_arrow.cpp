@@ -58,9 +58,15 @@ void GoalArrow::lateUpdate() {
     const Vec3 p = camera->worldToScreen(goal->position() + aimAbove, screen);
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     const float m = std::min({edgeMargin, w / 2, h / 2});
-    const bool inView =
-        p.z > camera->nearPlane && p.x >= m && p.x <= w - m && p.y >= m && p.y <= h - m;
-    if (inView) return show(false);
+    // The player sees the goal when its spot on the floor or the point above it is plainly on
+    // screen: a marker near the top edge, its light just off it, needs no arrow.
+    auto onScreen = [&](Vec3 q) {
+        const float inset = m / 4;
+        return q.z > camera->nearPlane && q.x >= inset && q.x <= w - inset && q.y >= inset &&
+               q.y <= h - inset;
+    };
+    if (onScreen(p) || onScreen(camera->worldToScreen(goal->position(), screen)))
+        return show(false);
 
     // From the screen's centre towards the goal (away from it when the goal is behind the
     // camera, where the projection mirrors), out to the margin's rectangle.

@@ -453,7 +453,8 @@ void buildGamePlay(Engine& e) {
 
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition({0, 2.2f, cabin::kPlayerStartZ - 3});
-    camera.add<Camera>();
+    // The seats right beside a camera over the aisle would fill the lower corners.
+    camera.add<Camera>().clearRadius = 2.4f;
     auto& follow = camera.add<FollowCamera>();
     follow.target = player.ref();
     // High and a little further back, so the aisle ahead is in view over the attendant.

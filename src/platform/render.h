@@ -30,6 +30,10 @@ class Camera : public Component {
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.1f;
     float farPlane = 200;
+    // Shapes smaller than this (metres, every side) that come nearer the eye than it are left
+    // out, so a camera passing close to scenery (the seats beside a camera over a narrow aisle)
+    // looks past it instead of into it. Walls and floors, bigger, and people are always drawn.
+    float clearRadius = 0;
     Color background{0.55f, 0.7f, 0.85f, 1};
 
     // Where a world point shows on a screen, as the renderer draws it: x and y in pixels from

@@ -55,6 +55,12 @@ class Arrow : public ::testing::Test {
 TEST_F(Arrow, HiddenWhileTheGoalIsInViewOrThereIsNone) {
     e.frame(kFrame);
     EXPECT_FALSE(shown());
+    // Near the top edge: the point above it is off screen, its own spot (y 559 px) is not.
+    arrow->aimAbove = {0, 1, 0};
+    first->setPosition({0, 1.6f, 5});
+    e.frame(kFrame);
+    EXPECT_FALSE(shown());
+    first->setPosition({0, 0, 5});
     first->setActive(false);
     second->setActive(false);
     e.frame(kFrame);

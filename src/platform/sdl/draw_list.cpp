@@ -54,6 +54,7 @@ struct Gather {
                 v.fieldOfView = cam->fieldOfView;
                 v.nearPlane = cam->nearPlane;
                 v.farPlane = cam->farPlane;
+                v.clearRadius = cam->clearRadius;
                 v.background = cam->background;
             } else if (auto* light = dynamic_cast<const Light*>(c.get()); light && !haveLight) {
                 haveLight = true;
@@ -179,6 +180,15 @@ struct UiGather {
     }
 };
 
+// How near `eye` comes to the box a shape fills (its kind's box: round shapes count as boxes).
+float distanceTo(const ShapeDraw& d, Vec3 eye) {
+    const Vec3 local = d.rotation.conjugate().rotate(eye - d.position);
+    auto outside = [](float v, float half) { return std::max(0.f, std::abs(v) - half); };
+    const Vec3 gap{outside(local.x, d.extents.x / 2), outside(local.y, d.extents.y / 2),
+                   outside(local.z, d.extents.z / 2)};
+    return gap.length();
+}
+
 }  // namespace
 
 void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
@@ -187,6 +197,12 @@ void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
     out.height = height;
     Gather g{out, false, false, {}};
     engine.forEachRoot([&](const SceneObject& r) { g.walk(r); });
+    if (const float r = out.view.clearRadius; out.view.hasCamera && r > 0) {
+        std::erase_if(out.shapes, [&](const ShapeDraw& d) {
+            const float side = std::max({d.extents.x, d.extents.y, d.extents.z});
+            return side < r && distanceTo(d, out.view.eye) < r;
+        });
+    }
     for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
     if (const Ui* ui = engine.subsystem<Ui>()) {
         const Screen screen = ui->screen();

@@ -44,6 +44,7 @@ struct SceneView {
     Vec3 eye;
     Quat rotation;
     float fieldOfView = 60, nearPlane = 0.1f, farPlane = 200;
+    float clearRadius = 0;
     Color background{0.12f, 0.14f, 0.2f, 1};
     Vec3 lightDirection{-0.3f, -1, 0.4f};
     Color lightColor{1, 1, 1, 1};
