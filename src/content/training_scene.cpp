@@ -2,8 +2,16 @@
 
 #include <string>
 
+#include "character/collectable_melee.h"
+#include "character/figure_graphs.h"
 #include "character/follow_camera.h"
+#include "character/hit_box.h"
+#include "character/melee_attack_behaviour.h"
+#include "character/melee_equipment_manager.h"
+#include "character/melee_items.h"
 #include "character/player_body.h"
+#include "character/ragdoll.h"
+#include "character/ragdoll_standalone.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/ui_kit.h"
@@ -89,54 +97,147 @@ void buildYard(Engine& e, SceneObject& root) {
           colour::fence, "wood");
 }
 
-// An item to pick up: tagged "Weapon", a solid body on a rigid body that can fall and come to
-// rest, and a pick-up sphere around it. A weapon's blade has three parts (top, center, bottom)
-// whose boxes carry its hit boxes.
-struct ItemLook {
+// An item to pick up: tagged "Weapon", a solid body (its first collider) on a rigid body that can
+// fall and come to rest, and a pick-up sphere around it. A weapon's blade has three parts
+// (bottom, center, top along +Y from the grip), each a trigger box with a hit box.
+struct ItemKind {
     const char* name;
+    const char* handler;
     Vec3 at;
-    bool shield;
     Color color;
     float length;  // blade length, or the shield's diameter
+    int damage;    // a weapon's full damage; 0 for a shield
+    float defenseRate;
+    bool destroyOnDrop;
+    bool knockDown;  // every hit of it sends its target into a ragdoll
 };
 
-SceneObject& item(Engine& e, SceneObject& parent, const ItemLook& look) {
-    SceneObject& o = e.createObject(look.name, &parent);
+SceneObject& item(Engine& e, SceneObject* parent, const ItemKind& kind) {
+    SceneObject& o = e.createObject(kind.name, parent);
     o.setTag("Weapon");
-    o.setLocalPosition(look.at);
-    auto& body = o.add<Rigidbody>();
-    body.mass = look.shield ? 4.f : 2.f;
-    if (look.shield) {
-        o.add<MeshShape>(ShapeKind::Cylinder, Vec3{look.length, 0.06f, look.length}, look.color,
+    o.setLocalPosition(kind.at);
+    const bool shield = kind.damage == 0;
+    if (shield) {
+        o.add<MeshShape>(ShapeKind::Cylinder, Vec3{kind.length, 0.06f, kind.length}, kind.color,
                          "wood");
-        o.add<BoxCollider>(Vec3{look.length, 0.06f, look.length});
+        o.add<BoxCollider>(Vec3{kind.length, 0.06f, kind.length});
     } else {
-        // The grip at the origin, the blade along +Y.
         o.add<MeshShape>(ShapeKind::Box, Vec3{0.05f, 0.25f, 0.05f}, colour::grip, "wood");
-        o.add<BoxCollider>(Vec3{0.1f, look.length + 0.25f, 0.05f}, Vec3{0, look.length / 2, 0});
-        const float part = look.length / 3;
-        const char* parts[] = {"Bottom", "Center", "Top"};
-        for (int i = 0; i < 3; ++i) {
-            SceneObject& p = e.createObject(parts[i], &o);
-            p.setLocalPosition({0, 0.125f + part * (static_cast<float>(i) + 0.5f), 0});
-            p.add<MeshShape>(ShapeKind::Box, Vec3{0.08f, part, 0.02f}, look.color, "metal");
-            p.add<BoxCollider>(Vec3{0.1f, part, 0.06f}).isTrigger = true;
-        }
+        o.add<BoxCollider>(Vec3{0.1f, kind.length + 0.25f, 0.05f}, Vec3{0, kind.length / 2, 0});
     }
-    auto& reach = o.add<SphereCollider>(0.9f);
-    reach.isTrigger = true;
+    o.add<SphereCollider>(0.9f).isTrigger = true;
+    o.add<Rigidbody>().mass = shield ? 4.f : 2.f;
+    auto& collectable = o.add<CollectableMelee>();
+    collectable.handler = kind.handler;
+    collectable.destroyOnDrop = kind.destroyOnDrop;
+    if (shield) {
+        collectable.message = "Pick up Shield";
+        o.add<MeleeShield>().defenseRate = kind.defenseRate;
+        return o;
+    }
+    auto& weapon = o.add<MeleeWeapon>();
+    weapon.damage.value = kind.damage;
+    weapon.damage.activeRagdoll = kind.knockDown;
+    const float part = kind.length / 3;
+    const char* parts[] = {"Bottom", "Center", "Top"};
+    Ref<BoxCollider>* slots[] = {&weapon.bottom, &weapon.center, &weapon.top};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& p = e.createObject(parts[i], &o);
+        p.setLocalPosition({0, 0.125f + part * (static_cast<float>(i) + 0.5f), 0});
+        p.add<MeshShape>(ShapeKind::Box, Vec3{0.08f, part, 0.02f}, kind.color, "metal");
+        auto& box = p.add<BoxCollider>(Vec3{0.1f, part, 0.08f});
+        box.isTrigger = true;
+        p.add<HitBox>();
+        *slots[i] = box.refAs<BoxCollider>();
+    }
     return o;
 }
 
+// The handlers an item is taken in: weapons in the right hand, shields on the left forearm.
+constexpr const char* kWeaponHandlers[] = {"handler@sword", "handler@axe"};
+constexpr const char* kShieldHandlers[] = {"handler@shield", "handler@buckler"};
+
 void buildRacks(Engine& e, SceneObject& root) {
     SceneObject& armoury = e.createObject("Armoury", &root);
-    SceneObject& rack =
-        solid(e, "WeaponRack", &armoury, {-6, 0.6f, 4}, {0.4f, 1.2f, 2.4f}, colour::rack, "wood");
-    (void)rack;
-    item(e, armoury, {"Sword", {-5.6f, 0.05f, 3.4f}, false, colour::steel, 0.8f});
-    item(e, armoury, {"Axe", {-5.6f, 0.05f, 4.6f}, false, {0.6f, 0.6f, 0.62f, 1}, 0.6f});
-    item(e, armoury, {"RoundShield", {-3.5f, 0.05f, 3}, true, colour::shieldRed, 0.7f});
-    item(e, armoury, {"Buckler", {-3.5f, 0.05f, 5}, true, colour::shieldBlue, 0.45f});
+    solid(e, "WeaponRack", &armoury, {-6, 0.6f, 4}, {0.4f, 1.2f, 2.4f}, colour::rack, "wood");
+    // Lying on the floor beside the rack: a sword, and an axe heavy enough to knock a figure
+    // down, which breaks when it is dropped; two shields, one absorbing only part of a hit.
+    const ItemKind items[] = {
+        {"Sword",
+         kWeaponHandlers[0],
+         {-5.4f, 0.05f, 3.4f},
+         colour::steel,
+         0.8f,
+         25,
+         0,
+         false,
+         false},
+        {"Axe",
+         kWeaponHandlers[1],
+         {-5.4f, 0.05f, 4.6f},
+         {0.6f, 0.6f, 0.62f, 1},
+         0.6f,
+         40,
+         0,
+         true,
+         true},
+        {"RoundShield",
+         kShieldHandlers[0],
+         {-3.5f, 0.05f, 3},
+         colour::shieldRed,
+         0.7f,
+         0,
+         100,
+         false,
+         false},
+        {"Buckler",
+         kShieldHandlers[1],
+         {-3.5f, 0.05f, 5},
+         colour::shieldBlue,
+         0.45f,
+         0,
+         60,
+         false,
+         false},
+    };
+    // Scene roots: a dropped item is let go to the top of the scene, like every loose thing.
+    for (const ItemKind& k : items) item(e, nullptr, k);
+}
+
+// The person graph with the blade swings opening the attack window.
+GraphPtr fighterGraph(const FigureKit& kit) {
+    auto g = makePersonGraph(kit.clips);
+    for (const char* swing : {"Slash", "Backhand", "Chop", "Jab", "Cross", "Hook"})
+        g->addHook(swing, [swing](SceneObject& f) -> Component& {
+            auto& h = f.add<MeleeAttackBehaviour>();
+            // The overhead chop strikes harder.
+            if (std::string_view(swing) == "Chop") h.recoilLevel = Recoil_ID::medium;
+            return h;
+        });
+    return g;
+}
+
+// The equipment manager with its handlers under the hand and the forearm.
+void arm(Engine& e, SceneObject& figure) {
+    Skeleton* skeleton = figure.get<Skeleton>();
+    auto& manager = figure.add<MeleeEquipmentManager>();
+    auto handler = [&](const char* name, HumanBone bone, Vec3 offset) {
+        SceneObject& h = e.createObject(name, skeleton->bone(bone));
+        h.setLocalPosition(offset);
+        // The blade points ahead, a shield's face outwards.
+        h.setRotation(figure.rotation() * Quat::euler(90, 0, 0));
+        manager.weaponHandlers.push_back(h.ref());
+    };
+    for (const char* name : kWeaponHandlers) handler(name, HumanBone::RightHand, {0, -0.05f, 0});
+    for (const char* name : kShieldHandlers)
+        handler(name, HumanBone::LeftLowerArm, {-0.08f, -0.12f, 0});
+}
+
+// Every bone of a ragdoll reports its contacts to the figure's root.
+void reportContacts(SceneObject& figure) {
+    Skeleton* skeleton = figure.get<Skeleton>();
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (SceneObject* bone = skeleton->bone(boneAt(i))) bone->add<CollisionMessage>();
 }
 
 Outfit dummyLook() {
@@ -158,16 +259,17 @@ Outfit sparringLook(Color jacket) {
     return o;
 }
 
-// A figure standing on a capsule on its own rigid body, the way the ragdoll takes it over.
-SceneObject& standingFigure(Engine& e, SceneObject& parent, const std::string& name, Vec3 at,
-                            float turnDegrees, const Outfit& look, const FigureKit& kit) {
-    SceneObject& f = e.createObject(name, &parent);
+// A figure standing on a capsule on its own rigid body, the way the ragdoll takes it over. A
+// scene root: its body parts report their contacts to the topmost object above them.
+SceneObject& standingFigure(Engine& e, const std::string& name, Vec3 at, float turnDegrees,
+                            const Outfit& look, const GraphPtr& graph) {
+    SceneObject& f = e.createObject(name);
     f.setTag("Enemy");
     f.setLocalPosition(at);
     f.setLocalRotation(Quat::axisAngle({0, 1, 0}, turnDegrees * 3.14159265f / 180));
     Skeleton::build(f);
     f.add<FigureLook>().dress(look);
-    f.add<AnimationController>().setGraph(kit.person);
+    f.add<AnimationController>().setGraph(graph);
     auto& body = f.add<Rigidbody>();
     body.mass = 70;
     body.freezeRotation = true;
@@ -175,19 +277,20 @@ SceneObject& standingFigure(Engine& e, SceneObject& parent, const std::string& n
     return f;
 }
 
-void buildDummies(Engine& e, SceneObject& root, const FigureKit& kit) {
-    SceneObject& dummies = e.createObject("Dummies", &root);
-    for (int i = 0; i < 3; ++i)
-        standingFigure(e, dummies, "Dummy" + std::to_string(i + 1),
-                       {2.5f + 2.2f * static_cast<float>(i), 0, 7}, 180, dummyLook(), kit);
+void buildDummies(Engine& e, const GraphPtr& graph) {
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& d =
+            standingFigure(e, "Dummy" + std::to_string(i + 1),
+                           {2.5f + 2.2f * static_cast<float>(i), 0, 7}, 180, dummyLook(), graph);
+        d.add<RagdollStandalone>();
+        d.add<Ragdoll>();
+        reportContacts(d);
+    }
 }
 
-void buildOpponents(Engine& e, SceneObject& root, const FigureKit& kit) {
-    SceneObject& opponents = e.createObject("Opponents", &root);
-    standingFigure(e, opponents, "Opponent1", {-2.5f, 0, 24}, 180, sparringLook(colour::shieldRed),
-                   kit);
-    standingFigure(e, opponents, "Opponent2", {2.5f, 0, 25}, 180, sparringLook(colour::shieldBlue),
-                   kit);
+void buildOpponents(Engine& e, const GraphPtr& graph) {
+    standingFigure(e, "Opponent1", {-2.5f, 0, 24}, 180, sparringLook(colour::shieldRed), graph);
+    standingFigure(e, "Opponent2", {2.5f, 0, 25}, 180, sparringLook(colour::shieldBlue), graph);
 }
 
 // The yard gate's lever: pull it and the gate opens.
@@ -203,12 +306,14 @@ void buildLever(Engine& e, SceneObject& root) {
     (void)lever;
 }
 
-void buildPlayer(Engine& e, SceneObject& root, const FigureKit& kit) {
+void buildPlayer(Engine& e, SceneObject& root, const FigureKit& kit, const GraphPtr& graph) {
     SceneObject& player = e.createObject("Player", &root);
     player.setTag("Player");
     player.setLocalPosition(ground::kPlayerStart);
     auto& body = player.add<PlayerBody>();
     makeAttendant(player, kit);
+    player.get<AnimationController>()->setGraph(graph);
+    arm(e, player);
 
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
@@ -254,11 +359,12 @@ void buildTraining(Engine& e) {
     e.createObject("Light", &root).add<Light>();
     buildHangar(e, root);
     buildYard(e, root);
+    const GraphPtr fighter = fighterGraph(kit);
     buildRacks(e, root);
-    buildDummies(e, root, kit);
-    buildOpponents(e, root, kit);
+    buildDummies(e, fighter);
+    buildOpponents(e, fighter);
     buildLever(e, root);
-    buildPlayer(e, root, kit);
+    buildPlayer(e, root, kit, fighter);
     buildHud(e, root, control);
     buildPauseScreen(e, root, control);
     auto& keys = root.add<PauseKeys>();
