@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -143,7 +144,7 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
     if (from >= to)
         throw ScenarioError(
             "missing condition (scene, active, text, setting, log, slider, volume, sound, loop, "
-            "ad, moving)");
+            "ad, moving, anim, field)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -289,6 +290,53 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             return way == want;
         };
     }
+    if (kind == "field") {
+        need(w, from, to, 4, "field PATH Component.field VALUE");
+        std::string path = w[from + 1], want = w[from + 3];
+        const std::string& named = w[from + 2];
+        const std::size_t dot = named.rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == named.size())
+            throw ScenarioError("usage: field PATH Component.field VALUE (not \"" + named + "\")");
+        std::string type = named.substr(0, dot), field = named.substr(dot + 1);
+        describe = path + " " + named + " = " + want;
+        return [path, type, field, named, want](Engine& e, std::string& seen) {
+            const TypeInfo* info = e.typeByName(type);
+            const FieldReader* read = info ? info->field(field) : nullptr;
+            if (!read) {
+                seen =
+                    info ? "no field " + field + " bound on " + type : "no component type " + type;
+                return false;
+            }
+            SceneObject* o = resolveSelector(e, path, true);
+            const Component* c = o ? o->component(type) : nullptr;
+            if (!c) {
+                seen = o ? path + " has no " + type : "no object " + path;
+                return false;
+            }
+            return std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, double>) {
+                        seen = path + " " + named + " = " + number(v);
+                        std::string error;
+                        auto n = readNumber(want, kAnyNumber, error);
+                        if (!n) {
+                            seen += " (a number; " + want + " is not)";
+                            return false;
+                        }
+                        // Health and stamina are floats worked frame by frame.
+                        return std::fabs(v - *n) <= 1e-3 * std::max(1.0, std::fabs(*n));
+                    } else if constexpr (std::is_same_v<V, bool>) {
+                        seen = path + " " + named + " = " + (v ? "true" : "false");
+                        return want == (v ? "true" : "false");
+                    } else {
+                        seen = path + " " + named + " = \"" + v + "\"";
+                        return v == want;
+                    }
+                },
+                (*read)(*c));
+        };
+    }
     if (kind == "ad") {
         need(w, from, to, 2, "ad PLACEMENT|none");
         std::string want = w[from + 1];
@@ -394,9 +442,42 @@ class SayStep final : public Step {
     std::string text_;
 };
 
+// Sends a named message to an object, as a component of the game would.
+class SendStep final : public Step {
+  public:
+    SendStep(std::string path, std::string message, Arg arg)
+        : path_(std::move(path)), message_(std::move(message)), arg_(std::move(arg)) {}
+    StepOutcome poll(Engine& e) override {
+        SceneObject* o = resolveSelector(e, path_, false);
+        if (!o) return StepOutcome::failed(path_ + " shown", "no shown object " + path_);
+        o->sendMessage(message_, arg_);
+        return StepOutcome::done();
+    }
+
+  private:
+    std::string path_, message_;
+    Arg arg_;
+};
+
+Arg parseArg(const Words& a) {
+    if (a.size() == 2) return {};
+    const std::string &kind = a[2], &value = a[3];
+    if (kind == "bool") return Arg(parseBool(value));
+    if (kind == "int") return Arg(static_cast<int>(parseInteger(value)));
+    if (kind == "float") return Arg(static_cast<float>(parseNumber(value)));
+    if (kind == "string") return Arg(value);
+    throw ScenarioError("usage: send PATH MESSAGE [bool|int|float|string VALUE] (not \"" + kind +
+                        "\")");
+}
+
 }  // namespace
 
 StepRegistry::StepRegistry() {
+    add("send", [](const Words& a) -> std::unique_ptr<Step> {
+        if (a.size() != 2 && a.size() != 4)
+            throw ScenarioError("usage: send PATH MESSAGE [bool|int|float|string VALUE]");
+        return std::make_unique<SendStep>(a[0], a[1], parseArg(a));
+    });
     add("say", [](const Words& a) -> std::unique_ptr<Step> {
         if (a.size() != 1) throw ScenarioError("usage: say \"TEXT\"");
         return std::make_unique<SayStep>(a[0]);

@@ -75,7 +75,8 @@ Words splitWords(const std::string& line);
 // A condition a step can wait for or expect: scene NAME | active PATH true|false |
 // text PATH "TEXT" | setting KEY VALUE | log "LINE" | slider PATH VALUE | volume VALUE |
 // ad PLACEMENT|none | moving PATH left|right|ahead|back|still (the way it walks as the camera
-// sees it). Returns what was seen when it fails.
+// sees it) | field PATH Component.field VALUE (a field its type binds with ops.field). Returns
+// what was seen when it fails.
 using Condition = std::function<bool(Engine&, std::string& seen)>;
 Condition parseCondition(const Words& words, std::size_t from, std::size_t to,
                          std::string& describe);

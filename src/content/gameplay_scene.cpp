@@ -8,6 +8,7 @@
 #include "character/goal_arrow.h"
 #include "character/player_body.h"
 #include "content/figures.h"
+#include "content/props.h"
 #include "content/ui_kit.h"
 #include "flow/count_down_timer.h"
 #include "flow/hide_after.h"
@@ -69,15 +70,6 @@ constexpr Color counter{0.95f, 0.68f, 0.2f, 1};
 constexpr Color trolley{0.82f, 0.84f, 0.88f, 1};
 constexpr Color marker{1.0f, 0.55f, 0.05f, 1};
 }  // namespace colour
-
-SceneObject& solid(Engine& e, std::string name, SceneObject* parent, Vec3 at, Vec3 size, Color c,
-                   std::string material, bool collides = true) {
-    SceneObject& o = e.createObject(std::move(name), parent);
-    o.setLocalPosition(at);
-    o.add<MeshShape>(ShapeKind::Box, size, c, std::move(material));
-    if (collides) o.add<BoxCollider>(size);
-    return o;
-}
 
 // A seated person; decoration only unless the caller adds a contact box.
 SceneObject& seatedFigure(Engine& e, std::string name, SceneObject* parent, Vec3 at,
@@ -435,7 +427,8 @@ float countdownSeconds(int level) {
 void buildGamePlay(Engine& e) {
     SceneObject& root = e.createObject(std::string(scenes::GamePlay));
     auto& control = root.add<Ingamelevel>();
-    root.add<PauseKeys>().level = control.refAs<Ingamelevel>();
+    auto& pauseKeys = root.add<PauseKeys>();
+    pauseKeys.controller = control.ref();
     const FigureKit kit = makeFigureKit();
     buildShell(e, root, kit);
 
@@ -471,21 +464,7 @@ void buildGamePlay(Engine& e) {
     Button& pauseButton =
         button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy);
     pauseButton.onClick.add(control, "pause");
-    // A ring to push within and a knob that follows the finger.
-    SceneObject& stick = panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.7f});
-    stick.get<Image>()->round = true;
-    stick.get<Image>()->ring = 8;
-    SceneObject& knob =
-        panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.8f});
-    knob.get<Image>()->raycastTarget = false;
-    knob.get<Image>()->round = true;
-    // Drag from the base to walk; the knob follows the finger.
-    auto& moveStick = stick.add<MoveStick>();
-    moveStick.knob = knob.ref();
-    auto& stickDrag = stick.add<DragEvents>();
-    stickDrag.onBeginDrag.add(moveStick, "drag");
-    stickDrag.onDrag.add(moveStick, "drag");
-    stickDrag.onEndDrag.add(moveStick, "release");
+    auto [stick, knob] = movementStick(hud);
     shared.uiButtons = {pauseButton.object().ref(), stick.ref(), knob.ref()};
 
     for (int n = 1; n <= levels::kCount; ++n) {
@@ -509,6 +488,7 @@ void buildGamePlay(Engine& e) {
 
     control.Player = player.ref();
     control.pausescreen = pause.ref();
+    pauseKeys.pausescreen = pause.ref();
     control.Loading = loading.ref();
 }
 

@@ -103,6 +103,9 @@ void buildMainMenu(Engine& e) {
         .onClick.add(menu, "RateUsButton");
     button(ui, "MoreGames", "More games", at::bottomRight, {-260, 24}, {220, 64}, palette::navy)
         .onClick.add(menu, "Moregameslink");
+    // Beside the privacy button, clear of the menu's own buttons.
+    button(ui, "TrainingButton", "Training", at::bottomLeft, {260, 24}, {220, 64}, palette::good)
+        .onClick.add(menu, "training");
 
     // Options: sound on and off. The markers show which one is on: a frame behind the chosen
     // button and a line saying so; the component keeps them true to the sound.

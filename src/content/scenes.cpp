@@ -5,6 +5,7 @@
 #include "content/figures.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
+#include "content/training_scene.h"
 #include "flow/flight_report.h"
 #include "flow/flow_types.h"
 #include "flow/keys.h"
@@ -39,6 +40,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene(std::string(scenes::GameComplete), buildGameComplete);
     engine.registerScene(std::string(scenes::GameOver), buildGameOver);
     engine.registerScene(kPeopleScene, buildPeople);
+    engine.registerScene(std::string(scenes::Training), buildTraining);
 }
 
 void install(Engine& engine) {

@@ -4,7 +4,9 @@
 #include "platform/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/drag_events.h"
 #include "platform/ui/image.h"
+#include "platform/ui/move_stick.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 
@@ -60,6 +62,23 @@ SceneObject& picture(SceneObject& parent, std::string name, std::string pictureN
     addRect(o, anchor, position, size);
     o.add<Image>(palette::white, std::move(pictureName));
     return o;
+}
+
+StickParts movementStick(SceneObject& hud) {
+    SceneObject& stick = panel(hud, "Stick", at::bottomLeft, {40, 40}, {180, 180}, {1, 1, 1, 0.7f});
+    stick.get<Image>()->round = true;
+    stick.get<Image>()->ring = 8;
+    SceneObject& knob =
+        panel(hud, "StickKnob", at::bottomLeft, {85, 85}, {90, 90}, {1, 1, 1, 0.8f});
+    knob.get<Image>()->raycastTarget = false;
+    knob.get<Image>()->round = true;
+    auto& moveStick = stick.add<MoveStick>();
+    moveStick.knob = knob.ref();
+    auto& stickDrag = stick.add<DragEvents>();
+    stickDrag.onBeginDrag.add(moveStick, "drag");
+    stickDrag.onDrag.add(moveStick, "drag");
+    stickDrag.onEndDrag.add(moveStick, "release");
+    return {stick, knob};
 }
 
 SceneObject& loadingOverlay(SceneObject& canvasObject, std::string name) {

@@ -59,6 +59,14 @@ Button& button(SceneObject& parent, std::string name, std::string caption, Vec2 
 SceneObject& picture(SceneObject& parent, std::string name, std::string pictureName, Vec2 anchor,
                      Vec2 position, Vec2 size);
 
+// The on-screen movement stick at the bottom-left: a ring ("Stick") to drag within and the knob
+// that follows the finger ("StickKnob"), both under `hud`.
+struct StickParts {
+    SceneObject& base;
+    SceneObject& knob;
+};
+StickParts movementStick(SceneObject& hud);
+
 // The loading overlay every delayed scene switch shows: a full-screen shade, a title, a bar
 // that fills in 5 s and its percentage. Hidden.
 SceneObject& loadingOverlay(SceneObject& canvasObject, std::string name = "Loading");

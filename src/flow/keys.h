@@ -30,6 +30,8 @@ inline constexpr std::string_view LevelSelection = "LevelSelection";
 inline constexpr std::string_view GamePlay = "GamePlay";
 inline constexpr std::string_view GameComplete = "GameComplete";
 inline constexpr std::string_view GameOver = "GameOver";
+// The crew training ground, reached from the main menu.
+inline constexpr std::string_view Training = "Training";
 
 }  // namespace aisle::scenes
 

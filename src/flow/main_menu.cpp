@@ -16,6 +16,7 @@ void applyStoredSound(Engine& engine) {
 void MainMenu::bind(Ops<MainMenu>& ops) {
     ops.add("levelselection", &MainMenu::levelselection);
     ops.add("load", &MainMenu::load);
+    ops.add("training", &MainMenu::training);
     ops.add("Options", &MainMenu::Options);
     ops.add("back", &MainMenu::back);
     ops.add("soundOn", &MainMenu::soundOn);
@@ -51,6 +52,10 @@ void MainMenu::levelselection() {
 
 void MainMenu::load() {
     engine().loadScene(scenes::LevelSelection);
+}
+
+void MainMenu::training() {
+    engine().loadScene(scenes::Training);
 }
 
 void MainMenu::Options() {

@@ -33,6 +33,8 @@ class MainMenu : public Component {
 
     void levelselection();
     void load();
+    // The crew training ground, at once: no ad, no analytics event.
+    void training();
     void Options();
     void back();
     void soundOn();

@@ -1,12 +1,12 @@
 #pragma once
 // Opens the pause screen when the player presses Escape (or the phone's back key) during a
-// level, and when the game goes to the background; Escape on the pause screen resumes.
+// level, and when the game goes to the background; Escape on the pause screen resumes. It runs
+// the "pause" and "resume" operations of the scene's own controller (the cabin's in-level
+// controller, the training ground's).
 #include "platform/component.h"
 #include "platform/handle.h"
 
 namespace aisle {
-
-class Ingamelevel;
 
 class PauseKeys : public Component {
   public:
@@ -14,7 +14,8 @@ class PauseKeys : public Component {
     static void bind(Ops<PauseKeys>& ops) {
         ops.add("applicationPause", &PauseKeys::applicationPause);
     }
-    Ref<Ingamelevel> level;
+    Ref<Component> controller;  // has "pause" and "resume"
+    ObjectRef pausescreen;      // shown while paused
 
     void applicationPause(bool away);
 
@@ -23,6 +24,7 @@ class PauseKeys : public Component {
 
   private:
     bool paused() const;
+    void run(const char* op);
 };
 
 }  // namespace aisle

@@ -14,6 +14,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -181,6 +182,10 @@ std::string parameterKind() {
 // Logs that operation `op` of `c` was not run: it takes `wanted`, the argument was another kind.
 void refuseArgument(Component& c, OpId op, const std::string& wanted, const Arg& arg);
 
+// A component field read by name (scenario conditions, the autoplay): a number, a flag or a text.
+using FieldValue = std::variant<double, bool, std::string>;
+using FieldReader = std::function<FieldValue(const Component&)>;
+
 // What the runtime knows of one registered component type.
 struct TypeInfo {
     std::string name;
@@ -192,7 +197,13 @@ struct TypeInfo {
         void* (*as)(Component&);
     };
     std::vector<Reports> reports;
+    std::vector<std::pair<std::string, FieldReader>> fields;  // in the order bound
 
+    const FieldReader* field(std::string_view fieldName) const {
+        for (const auto& [n, read] : fields)
+            if (n == fieldName) return &read;
+        return nullptr;
+    }
     const Handler* handler(OpId id) const {
         if (id >= handlers.size() || !handlers[id]) return nullptr;
         return &handlers[id];
@@ -233,7 +244,50 @@ class Ops {
         });
     }
 
+    // A field readable by name: a member (numbers, enums, flags, strings), a const getter, or a
+    // lambda taking (const Self&) and returning a FieldValue.
+    template <class F>
+    void field(std::string_view name, F Self::*member) {
+        putField(name, [member](const Component& c) {
+            return fieldValue(static_cast<const Self&>(c).*member);
+        });
+    }
+    template <class F>
+    void field(std::string_view name, F (Self::*getter)() const) {
+        putField(name, [getter](const Component& c) {
+            return fieldValue((static_cast<const Self&>(c).*getter)());
+        });
+    }
+    void field(std::string_view name, std::function<FieldValue(const Self&)> read) {
+        putField(name, [read = std::move(read)](const Component& c) {
+            return read(static_cast<const Self&>(c));
+        });
+    }
+
   private:
+    template <class F>
+    static FieldValue fieldValue(const F& v) {
+        using V = std::decay_t<F>;
+        if constexpr (std::is_same_v<V, bool>) {
+            return v;
+        } else if constexpr (std::is_enum_v<V>) {
+            return static_cast<double>(static_cast<std::underlying_type_t<V>>(v));
+        } else if constexpr (std::is_arithmetic_v<V>) {
+            return static_cast<double>(v);
+        } else {
+            static_assert(std::is_convertible_v<const V&, std::string>,
+                          "a field reads as a number, an enum, a flag or a text");
+            return std::string(v);
+        }
+    }
+    void putField(std::string_view name, FieldReader read) {
+        for (auto& [n, r] : info_.fields)
+            if (n == name) {
+                r = std::move(read);
+                return;
+            }
+        info_.fields.emplace_back(std::string(name), std::move(read));
+    }
     void put(std::string_view name, Handler h) {
         OpId id = names_.intern(name);
         if (info_.handlers.size() <= id) info_.handlers.resize(id + 1);

@@ -34,10 +34,35 @@ class GoLater : public Component {
     void start() override { invoke("go", 1); }
 };
 
+// Fields a scenario reads by name, of each kind, and an operation taking a number.
+class Gauge : public Component {
+  public:
+    enum class Mode { Idle, Busy };
+    static void bind(Ops<Gauge>& ops) {
+        ops.field("health", &Gauge::health);
+        ops.field("down", &Gauge::down);
+        ops.field("label", &Gauge::label);
+        ops.field("mode", &Gauge::mode);
+        ops.field("half", [](const Gauge& g) -> double { return g.health / 2; });
+        ops.add("hit", &Gauge::hit);
+    }
+    void hit(int value) {
+        health -= static_cast<float>(value) + 0.1f;
+        down = health <= 0;
+        mode = Mode::Busy;
+    }
+    float health = 100;
+    bool down = false;
+    std::string label = "two words";
+    Mode mode = Mode::Idle;
+};
+
 void registerScenes(Engine& e) {
+    e.registerType<Gauge>("Gauge");
     e.registerScene("Menu", [](Engine& en) {
         SceneObject& root = en.createObject("Menu");
         root.add<GoLater>();
+        root.add<Gauge>();
         en.createObject("Title", &root).add<Text>("Play");
         en.createObject("Panel", &root).setActive(false);
     });
@@ -94,6 +119,26 @@ TEST_F(ScenarioTest, PassingScenarioRunsEveryStep) {
     EXPECT_EQ(engine.currentScene(), "Game");
 }
 
+TEST_F(ScenarioTest, FieldsReadByNameAndMessagesOfTheWrongKindRefused) {
+    ScenarioPlayer player(
+        steps, write("expect field Menu Gauge.health 100\n"
+                     "expect field component:Gauge Gauge.down false\n"
+                     "expect field Menu Gauge.label \"two words\"\n"
+                     "expect field Menu Gauge.mode 0\n"
+                     "send Menu hit int 30\n"
+                     // 69.9 is within the tolerance of neither 70 nor 69.8
+                     "expect field Menu Gauge.health 69.9\n"
+                     "expect field Menu Gauge.half 34.95\n"
+                     "expect field Menu Gauge.mode 1\n"
+                     "send Menu hit string thirty\n"
+                     "expect log \"message \\\"hit\\\" to Menu takes int, got string: not "
+                     "delivered\"\n"
+                     "expect field Menu Gauge.health 69.9\n"
+                     "send Menu hit float 70\n"
+                     "expect field Menu Gauge.down true\n"));
+    EXPECT_EQ(play(player).kind, StepOutcome::Done) << player.currentStep();
+}
+
 struct FailCase {
     const char* step;
     const char* expected;
@@ -127,6 +172,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"expect text Menu \"Play\"", "Menu says \"Play\"", "Menu has no text label"},
         FailCase{"expect setting Coins 3", "setting Coins = 3", "setting Coins = 0"},
         FailCase{"expect log \"boom\"", "log line \"boom\"", "no log lines"},
+        FailCase{"expect field Menu Gauge.health 70", "Menu Gauge.health = 70",
+                 "Menu Gauge.health = 100"},
+        FailCase{"expect field Menu Gauge.health 99.8", "Menu Gauge.health = 99.8",
+                 "Menu Gauge.health = 100"},
+        FailCase{"expect field Menu Gauge.health full", "Menu Gauge.health = full",
+                 "Menu Gauge.health = 100 (a number; full is not)"},
+        FailCase{"expect field Menu Gauge.down 0", "Menu Gauge.down = 0",
+                 "Menu Gauge.down = false"},
+        FailCase{"expect field Menu Gauge.label two", "Menu Gauge.label = two",
+                 "Menu Gauge.label = \"two words\""},
+        FailCase{"expect field Menu Gauge.speed 1", "Menu Gauge.speed = 1",
+                 "no field speed bound on Gauge"},
+        FailCase{"expect field Menu Meter.health 1", "Menu Meter.health = 1",
+                 "no component type Meter"},
+        FailCase{"expect field Menu/Title Gauge.health 100", "Menu/Title Gauge.health = 100",
+                 "Menu/Title has no Gauge"},
+        FailCase{"send Menu/Nope hit", "Menu/Nope shown", "no shown object Menu/Nope"},
         FailCase{"wait-until text Menu/Title Stop timeout 0.5",
                  "Menu/Title says \"Stop\" within 0.500000 s", "Menu/Title says \"Play\""}));
 
@@ -151,6 +213,14 @@ TEST_F(ScenarioTest, BadFilesAreRefusedNamingTheLine) {
          "\"2147483648\" is not a whole number (from -2147483648 to 2147483647)"},
         {"expect scene", "usage: scene NAME"},
         {"wait-until scene Game timeout", "usage: scene NAME"},
+        {"expect field Menu health 1", "usage: field PATH Component.field VALUE (not \"health\")"},
+        {"expect field Menu Gauge. 1", "usage: field PATH Component.field VALUE (not \"Gauge.\")"},
+        {"expect field Menu Gauge.health", "usage: field PATH Component.field VALUE"},
+        {"send Menu", "usage: send PATH MESSAGE [bool|int|float|string VALUE]"},
+        {"send Menu hit long 3",
+         "usage: send PATH MESSAGE [bool|int|float|string VALUE] (not \"long\")"},
+        {"send Menu hit int three",
+         "\"three\" is not a whole number (from -2147483648 to 2147483647)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -74,8 +74,8 @@ TEST_P(ScreenFit, EverythingIsInsideAndReadable) {
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (const char* scene :
-         {"Splash", "MainMenu", "LevelSelection", "GamePlay", "GameComplete", "GameOver"})
+    for (const char* scene : {"Splash", "MainMenu", "LevelSelection", "GamePlay", "GameComplete",
+                              "GameOver", "Training"})
         for (Screen s : {Screen{1280, 720}, Screen{720, 1280}, Screen{640, 360}, Screen{640, 1400},
                          Screen{2400, 1080}})
             out.push_back({scene, s});
@@ -86,6 +86,34 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, ScreenFit, ::testing::ValuesIn(cases()), [](
     return std::string(tc.param.scene) + "_" + std::to_string(tc.param.screen.width) + "x" +
            std::to_string(tc.param.screen.height);
 });
+
+// The menu's own buttons and the way to the training ground share the screen without one
+// covering another, so each takes its own presses.
+TEST(MainMenuLayout, NoButtonCoversAnother) {
+    for (Screen screen : {Screen{1280, 720}, Screen{720, 1280}, Screen{640, 360}}) {
+        Engine e;
+        installSubsystems(e);
+        content::install(e);
+        e.subsystem<Ui>()->setScreen(screen);
+        e.startWith("Splash");
+        e.loadScene("MainMenu");
+        e.frame(1.0 / 60);
+        std::vector<std::pair<std::string, Rect>> buttons;
+        for (const UiDrawItem& it : e.subsystem<Ui>()->drawList())
+            if (it.object->get<Button>() && it.object->parent() &&
+                it.object->parent()->name() == "Canvas")
+                buttons.emplace_back(pathOf(*it.object), it.rect);
+        ASSERT_GE(buttons.size(), 7u);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+                const Rect &a = buttons[i].second, &b = buttons[j].second;
+                const bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y ||
+                                   b.max.y <= a.min.y;
+                EXPECT_TRUE(apart) << buttons[i].first << " and " << buttons[j].first << " on "
+                                   << screen.width << "x" << screen.height;
+            }
+    }
+}
 
 }  // namespace
 }  // namespace aisle

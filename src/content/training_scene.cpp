@@ -1,0 +1,375 @@
+#include "content/training_scene.h"
+
+#include <string>
+
+#include "character/collectable_melee.h"
+#include "character/figure_graphs.h"
+#include "character/follow_camera.h"
+#include "character/hit_box.h"
+#include "character/melee_attack_behaviour.h"
+#include "character/melee_equipment_manager.h"
+#include "character/melee_items.h"
+#include "character/player_body.h"
+#include "character/ragdoll.h"
+#include "character/ragdoll_standalone.h"
+#include "content/figures.h"
+#include "content/props.h"
+#include "content/ui_kit.h"
+#include "flow/keys.h"
+#include "flow/pause_keys.h"
+#include "flow/training_ground.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/figure_look.h"
+#include "platform/anim/skeleton.h"
+#include "platform/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace aisle::content {
+
+namespace {
+
+// The hangar spans x -9 .. 9 and z 0 .. 16, its doorway opens onto the yard at z 16, the yard
+// runs to z 30. The player starts inside, facing the yard (+Z).
+namespace ground {
+constexpr float kHalfWidth = 9;
+constexpr float kHangarEnd = 16;
+constexpr float kYardEnd = 30;
+constexpr float kDoorHalf = 2.5f;
+constexpr float kWallHeight = 4;
+constexpr Vec3 kPlayerStart{0, 0, 3};
+}  // namespace ground
+
+namespace colour {
+constexpr Color concrete{0.55f, 0.56f, 0.58f, 1};
+constexpr Color wall{0.78f, 0.8f, 0.82f, 1};
+constexpr Color grass{0.36f, 0.55f, 0.3f, 1};
+constexpr Color fence{0.55f, 0.4f, 0.25f, 1};
+constexpr Color rack{0.35f, 0.25f, 0.16f, 1};
+constexpr Color steel{0.78f, 0.8f, 0.85f, 1};
+constexpr Color grip{0.25f, 0.15f, 0.1f, 1};
+constexpr Color shieldRed{0.75f, 0.2f, 0.18f, 1};
+constexpr Color shieldBlue{0.2f, 0.35f, 0.7f, 1};
+constexpr Color mat{0.2f, 0.3f, 0.5f, 1};
+constexpr Color lever{0.9f, 0.75f, 0.1f, 1};
+constexpr Color pad{0.95f, 0.55f, 0.16f, 0.9f};
+}  // namespace colour
+
+void buildHangar(Engine& e, SceneObject& root) {
+    using namespace ground;
+    SceneObject& hangar = e.createObject("Hangar", &root);
+    const float midZ = kHangarEnd / 2;
+    solid(e, "Floor", &hangar, {0, -0.05f, midZ}, {2 * kHalfWidth, 0.1f, kHangarEnd},
+          colour::concrete, "floor");
+    solid(e, "Mat", &hangar, {4, 0.005f, 7}, {7, 0.01f, 5}, colour::mat, "carpet", false);
+    for (float side : {-1.f, 1.f})
+        solid(e, side < 0 ? "WallLeft" : "WallRight", &hangar,
+              {side * (kHalfWidth + 0.1f), kWallHeight / 2, midZ}, {0.2f, kWallHeight, kHangarEnd},
+              colour::wall, "wall");
+    solid(e, "BackWall", &hangar, {0, kWallHeight / 2, -0.1f}, {2 * kHalfWidth, kWallHeight, 0.2f},
+          colour::wall, "wall");
+    // The front wall with its doorway onto the yard.
+    const float piece = kHalfWidth - kDoorHalf;
+    for (float side : {-1.f, 1.f})
+        solid(e, side < 0 ? "FrontWallLeft" : "FrontWallRight", &hangar,
+              {side * (kDoorHalf + piece / 2), kWallHeight / 2, kHangarEnd + 0.1f},
+              {piece, kWallHeight, 0.2f}, colour::wall, "wall");
+    solid(e, "Lintel", &hangar, {0, kWallHeight - 0.5f, kHangarEnd + 0.1f},
+          {2 * kDoorHalf, 1, 0.2f}, colour::wall, "wall");
+    // A free-standing wall to practise against: a swing that meets it recoils.
+    solid(e, "PracticeWall", &hangar, {-4, 1.25f, 11}, {4, 2.5f, 0.3f}, colour::wall, "wall");
+}
+
+void buildYard(Engine& e, SceneObject& root) {
+    using namespace ground;
+    SceneObject& yard = e.createObject("Yard", &root);
+    const float depth = kYardEnd - kHangarEnd, midZ = (kYardEnd + kHangarEnd) / 2;
+    solid(e, "Ground", &yard, {0, -0.05f, midZ}, {2 * kHalfWidth + 6, 0.1f, depth}, colour::grass,
+          "grass");
+    for (float side : {-1.f, 1.f})
+        solid(e, side < 0 ? "FenceLeft" : "FenceRight", &yard,
+              {side * (kHalfWidth + 3), 0.6f, midZ}, {0.15f, 1.2f, depth}, colour::fence, "wood");
+    solid(e, "FenceEnd", &yard, {0, 0.6f, kYardEnd}, {2 * kHalfWidth + 6, 1.2f, 0.15f},
+          colour::fence, "wood");
+}
+
+// An item to pick up: tagged "Weapon", a solid body (its first collider) on a rigid body that can
+// fall and come to rest, and a pick-up sphere around it. A weapon's blade has three parts
+// (bottom, center, top along +Y from the grip), each a trigger box with a hit box.
+struct ItemKind {
+    const char* name;
+    const char* handler;
+    Vec3 at;
+    Color color;
+    float length;  // blade length, or the shield's diameter
+    int damage;    // a weapon's full damage; 0 for a shield
+    float defenseRate;
+    bool destroyOnDrop;
+    bool knockDown;  // every hit of it sends its target into a ragdoll
+};
+
+SceneObject& item(Engine& e, SceneObject* parent, const ItemKind& kind) {
+    SceneObject& o = e.createObject(kind.name, parent);
+    o.setTag("Weapon");
+    o.setLocalPosition(kind.at);
+    const bool shield = kind.damage == 0;
+    if (shield) {
+        o.add<MeshShape>(ShapeKind::Cylinder, Vec3{kind.length, 0.06f, kind.length}, kind.color,
+                         "wood");
+        o.add<BoxCollider>(Vec3{kind.length, 0.06f, kind.length});
+    } else {
+        o.add<MeshShape>(ShapeKind::Box, Vec3{0.05f, 0.25f, 0.05f}, colour::grip, "wood");
+        o.add<BoxCollider>(Vec3{0.1f, kind.length + 0.25f, 0.05f}, Vec3{0, kind.length / 2, 0});
+    }
+    o.add<SphereCollider>(0.9f).isTrigger = true;
+    o.add<Rigidbody>().mass = shield ? 4.f : 2.f;
+    auto& collectable = o.add<CollectableMelee>();
+    collectable.handler = kind.handler;
+    collectable.destroyOnDrop = kind.destroyOnDrop;
+    if (shield) {
+        collectable.message = "Pick up Shield";
+        o.add<MeleeShield>().defenseRate = kind.defenseRate;
+        return o;
+    }
+    auto& weapon = o.add<MeleeWeapon>();
+    weapon.damage.value = kind.damage;
+    weapon.damage.activeRagdoll = kind.knockDown;
+    const float part = kind.length / 3;
+    const char* parts[] = {"Bottom", "Center", "Top"};
+    Ref<BoxCollider>* slots[] = {&weapon.bottom, &weapon.center, &weapon.top};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& p = e.createObject(parts[i], &o);
+        p.setLocalPosition({0, 0.125f + part * (static_cast<float>(i) + 0.5f), 0});
+        p.add<MeshShape>(ShapeKind::Box, Vec3{0.08f, part, 0.02f}, kind.color, "metal");
+        auto& box = p.add<BoxCollider>(Vec3{0.1f, part, 0.08f});
+        box.isTrigger = true;
+        p.add<HitBox>();
+        *slots[i] = box.refAs<BoxCollider>();
+    }
+    return o;
+}
+
+// The handlers an item is taken in: weapons in the right hand, shields on the left forearm.
+constexpr const char* kWeaponHandlers[] = {"handler@sword", "handler@axe"};
+constexpr const char* kShieldHandlers[] = {"handler@shield", "handler@buckler"};
+
+void buildRacks(Engine& e, SceneObject& root) {
+    SceneObject& armoury = e.createObject("Armoury", &root);
+    solid(e, "WeaponRack", &armoury, {-6, 0.6f, 4}, {0.4f, 1.2f, 2.4f}, colour::rack, "wood");
+    // Lying on the floor beside the rack: a sword, and an axe heavy enough to knock a figure
+    // down, which breaks when it is dropped; two shields, one absorbing only part of a hit.
+    const ItemKind items[] = {
+        {"Sword",
+         kWeaponHandlers[0],
+         {-5.4f, 0.05f, 3.4f},
+         colour::steel,
+         0.8f,
+         25,
+         0,
+         false,
+         false},
+        {"Axe",
+         kWeaponHandlers[1],
+         {-5.4f, 0.05f, 4.6f},
+         {0.6f, 0.6f, 0.62f, 1},
+         0.6f,
+         40,
+         0,
+         true,
+         true},
+        {"RoundShield",
+         kShieldHandlers[0],
+         {-3.5f, 0.05f, 3},
+         colour::shieldRed,
+         0.7f,
+         0,
+         100,
+         false,
+         false},
+        {"Buckler",
+         kShieldHandlers[1],
+         {-3.5f, 0.05f, 5},
+         colour::shieldBlue,
+         0.45f,
+         0,
+         60,
+         false,
+         false},
+    };
+    // Scene roots: a dropped item is let go to the top of the scene, like every loose thing.
+    for (const ItemKind& k : items) item(e, nullptr, k);
+}
+
+// The person graph with the blade swings opening the attack window.
+GraphPtr fighterGraph(const FigureKit& kit) {
+    auto g = makePersonGraph(kit.clips);
+    for (const char* swing : {"Slash", "Backhand", "Chop", "Jab", "Cross", "Hook"})
+        g->addHook(swing, [swing](SceneObject& f) -> Component& {
+            auto& h = f.add<MeleeAttackBehaviour>();
+            // The overhead chop strikes harder.
+            if (std::string_view(swing) == "Chop") h.recoilLevel = Recoil_ID::medium;
+            return h;
+        });
+    return g;
+}
+
+// The equipment manager with its handlers under the hand and the forearm.
+void arm(Engine& e, SceneObject& figure) {
+    Skeleton* skeleton = figure.get<Skeleton>();
+    auto& manager = figure.add<MeleeEquipmentManager>();
+    auto handler = [&](const char* name, HumanBone bone, Vec3 offset) {
+        SceneObject& h = e.createObject(name, skeleton->bone(bone));
+        h.setLocalPosition(offset);
+        // The blade points ahead, a shield's face outwards.
+        h.setRotation(figure.rotation() * Quat::euler(90, 0, 0));
+        manager.weaponHandlers.push_back(h.ref());
+    };
+    for (const char* name : kWeaponHandlers) handler(name, HumanBone::RightHand, {0, -0.05f, 0});
+    for (const char* name : kShieldHandlers)
+        handler(name, HumanBone::LeftLowerArm, {-0.08f, -0.12f, 0});
+}
+
+// Every bone of a ragdoll reports its contacts to the figure's root.
+void reportContacts(SceneObject& figure) {
+    Skeleton* skeleton = figure.get<Skeleton>();
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (SceneObject* bone = skeleton->bone(boneAt(i))) bone->add<CollisionMessage>();
+}
+
+Outfit dummyLook() {
+    Outfit o;
+    o.skin = {0.86f, 0.74f, 0.45f, 1};  // straw
+    o.hair = o.skin;
+    o.top = {0.7f, 0.55f, 0.35f, 1};  // sacking
+    o.bottom = o.top;
+    o.shoes = {0.35f, 0.25f, 0.16f, 1};
+    o.hairStyle = HairStyle::Short;
+    o.build = 1.15f;
+    return o;
+}
+
+Outfit sparringLook(Color jacket) {
+    Outfit o = passengerOutfit(7);
+    o.top = jacket;
+    o.bottom = {0.15f, 0.15f, 0.18f, 1};
+    return o;
+}
+
+// A figure standing on a capsule on its own rigid body, the way the ragdoll takes it over. A
+// scene root: its body parts report their contacts to the topmost object above them.
+SceneObject& standingFigure(Engine& e, const std::string& name, Vec3 at, float turnDegrees,
+                            const Outfit& look, const GraphPtr& graph) {
+    SceneObject& f = e.createObject(name);
+    f.setTag("Enemy");
+    f.setLocalPosition(at);
+    f.setLocalRotation(Quat::axisAngle({0, 1, 0}, turnDegrees * 3.14159265f / 180));
+    Skeleton::build(f);
+    f.add<FigureLook>().dress(look);
+    f.add<AnimationController>().setGraph(graph);
+    auto& body = f.add<Rigidbody>();
+    body.mass = 70;
+    body.freezeRotation = true;
+    f.add<CapsuleCollider>(0.3f, 1.8f, Vec3{0, 0.9f, 0});
+    return f;
+}
+
+void buildDummies(Engine& e, const GraphPtr& graph) {
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& d =
+            standingFigure(e, "Dummy" + std::to_string(i + 1),
+                           {2.5f + 2.2f * static_cast<float>(i), 0, 7}, 180, dummyLook(), graph);
+        d.add<RagdollStandalone>();
+        d.add<Ragdoll>();
+        reportContacts(d);
+    }
+}
+
+void buildOpponents(Engine& e, const GraphPtr& graph) {
+    standingFigure(e, "Opponent1", {-2.5f, 0, 24}, 180, sparringLook(colour::shieldRed), graph);
+    standingFigure(e, "Opponent2", {2.5f, 0, 25}, 180, sparringLook(colour::shieldBlue), graph);
+}
+
+// The yard gate's lever: pull it and the gate opens.
+void buildLever(Engine& e, SceneObject& root) {
+    SceneObject& gate = e.createObject("Gate", &root);
+    solid(e, "Post", &gate, {6, 0.6f, 18}, {0.2f, 1.2f, 0.2f}, colour::fence, "wood");
+    SceneObject& lever = solid(e, "Lever", &gate, {6, 1.3f, 18}, {0.08f, 0.5f, 0.08f},
+                               colour::lever, "metal", false);
+    SceneObject& spot = e.createObject("LeverSpot", &gate);
+    spot.setLocalPosition({6, 0, 17.2f});
+    spot.add<BoxCollider>(Vec3{1.2f, 2, 1.2f}, Vec3{0, 1, 0}).isTrigger = true;
+    spot.add<MeshShape>(ShapeKind::Cylinder, Vec3{1, 0.01f, 1}, colour::pad, "glow");
+    (void)lever;
+}
+
+void buildPlayer(Engine& e, SceneObject& root, const FigureKit& kit, const GraphPtr& graph) {
+    SceneObject& player = e.createObject("Player", &root);
+    player.setTag("Player");
+    player.setLocalPosition(ground::kPlayerStart);
+    auto& body = player.add<PlayerBody>();
+    makeAttendant(player, kit);
+    player.get<AnimationController>()->setGraph(graph);
+    arm(e, player);
+
+    SceneObject& camera = e.createObject("Camera", &root);
+    camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
+    camera.add<Camera>();
+    auto& follow = camera.add<FollowCamera>();
+    follow.target = player.ref();
+    follow.distance = 4;
+    follow.height = 2.6f;
+    follow.lookHeight = 1.1f;
+    body.moveSpace = MoveSpace::Camera;
+    body.camera = camera.ref();
+}
+
+void buildHud(Engine& e, SceneObject& root, TrainingGround& control) {
+    SceneObject& hud = canvas(e, "HUD", 0, &root);
+    button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy)
+        .onClick.add(control, "pause");
+    movementStick(hud);
+    SceneObject& prompt = panel(hud, "Prompt", at::bottom, {0, 230}, {640, 64}, palette::navyGlass);
+    label(prompt, "Text", "", at::centre, {0, 0}, {620, 60}, 28);
+    prompt.setActive(false);
+}
+
+void buildPauseScreen(Engine& e, SceneObject& root, TrainingGround& control) {
+    SceneObject& top = canvas(e, "PauseCanvas", 10, &root);
+    SceneObject& pause = cover(top, "PauseScreen", palette::shade);
+    SceneObject& box = panel(pause, "Box", at::centre, {0, 0}, {520, 360}, palette::cream);
+    label(box, "Title", "Paused", at::top, {0, -60}, {480, 70}, 48, palette::navy);
+    button(box, "Resume", "Resume", at::centre, {0, 0}, {360, 88}, palette::good)
+        .onClick.add(control, "resume");
+    button(box, "MainMenu", "Main menu", at::centre, {0, -110}, {360, 88}, palette::navy)
+        .onClick.add(control, "MainScene");
+    pause.setActive(false);
+    control.pausescreen = pause.ref();
+}
+
+}  // namespace
+
+void buildTraining(Engine& e) {
+    SceneObject& root = e.createObject(std::string(scenes::Training));
+    auto& control = root.add<TrainingGround>();
+    const FigureKit kit = makeFigureKit();
+    e.createObject("Light", &root).add<Light>();
+    buildHangar(e, root);
+    buildYard(e, root);
+    const GraphPtr fighter = fighterGraph(kit);
+    buildRacks(e, root);
+    buildDummies(e, fighter);
+    buildOpponents(e, fighter);
+    buildLever(e, root);
+    buildPlayer(e, root, kit, fighter);
+    buildHud(e, root, control);
+    buildPauseScreen(e, root, control);
+    auto& keys = root.add<PauseKeys>();
+    keys.controller = control.ref();
+    keys.pausescreen = control.pausescreen;
+}
+
+}  // namespace aisle::content
