@@ -1,5 +1,6 @@
 #include "character/register_types.h"
 
+#include "character/character_motor.h"
 #include "character/collectable_melee.h"
 #include "character/follow_camera.h"
 #include "character/goal_arrow.h"
@@ -27,6 +28,7 @@ void registerTypes(Engine& engine) {
     engine.registerType<HitBox>("HitBox");
     engine.registerType<CollisionMessage>("CollisionMessage");
     engine.registerType<RagdollStandalone>("RagdollStandalone");
+    engine.registerType<CharacterMotor>("CharacterMotor");
 }
 
 }  // namespace aisle::character
