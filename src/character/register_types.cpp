@@ -9,8 +9,10 @@
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
 #include "character/player_body.h"
+#include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/trigger_action.h"
 #include "platform/engine.h"
 
 namespace aisle::character {
@@ -29,6 +31,8 @@ void registerTypes(Engine& engine) {
     engine.registerType<CollisionMessage>("CollisionMessage");
     engine.registerType<RagdollStandalone>("RagdollStandalone");
     engine.registerType<CharacterMotor>("CharacterMotor");
+    engine.registerType<PlayerController>("PlayerController");
+    engine.registerType<TriggerAction>("TriggerAction");
 }
 
 }  // namespace aisle::character
