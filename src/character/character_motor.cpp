@@ -286,11 +286,8 @@ void CharacterMotor::EnableRagdoll() {
 }
 
 void CharacterMotor::RagdollGettingUp() {
+    // The ragdoll plays the getting-up clip; the body waits for it.
     gettingUp_ = true;
-    if (!isDead()) {
-        setParam("Dead", false);
-        trigger("GetUp");
-    }
 }
 
 void CharacterMotor::ResetRagdoll() {
