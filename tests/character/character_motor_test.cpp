@@ -4,7 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "character/character_sounds.h"
+#include "character/figure_graphs.h"
 #include "character/motor_fixture.h"
+#include "character/ragdoll.h"
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/skeleton.h"
+#include "platform/audio.h"
 
 namespace aisle {
 namespace {
@@ -153,6 +162,59 @@ TEST_F(Yard, RunsWalksAndSprintsByTheStickAndStaminaEndsASprint) {
     speedOver({0, 0, 1}, 0.2);
     EXPECT_FALSE(me.motor.isSprinting());
     EXPECT_GT(me.object.forward().z, 0.99f) << "faces where it goes";
+}
+
+// A real figure with its ragdoll: knocked down, it lies, gets up and fights on; killed, it stays
+// down.
+class RagdollYard : public Yard {
+  protected:
+    Audio& audio = e.addSubsystem<Audio>(e);
+    HumanoidClips clips = makeHumanoidClips();
+    GraphPtr person = makePersonGraph(clips);
+
+    RagdollYard() {
+        e.registerType<Ragdoll>("Ragdoll");
+        registerCharacterSounds(e.assets());
+    }
+    Fighter person_(const std::string& name) {
+        Fighter f = fighter(name, {});
+        Skeleton::build(f.object);
+        f.object.add<AnimationController>().setGraph(person);
+        f.object.add<Ragdoll>();
+        return f;
+    }
+    template <class F>
+    bool runUntil(double seconds, F&& done) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) {
+            if (done()) return true;
+            e.frame(kFrame);
+        }
+        return done();
+    }
+};
+
+TEST_F(RagdollYard, AKnockDownLiesGetsUpAndFightsOn) {
+    auto me = person_("Me");
+    run(0.2);
+    me.object.sendMessage("TakeDamage", Damage(5, false, true, {}, Recoil_ID::low));
+    EXPECT_TRUE(me.motor.ragdolled());
+    EXPECT_THAT(events("ragdoll"), ::testing::SizeIs(1));
+    ASSERT_TRUE(runUntil(12, [&] { return !me.motor.ragdolled(); })) << "never got up";
+    EXPECT_FALSE(me.motor.gettingUp());
+    run(0.2);
+    EXPECT_TRUE(me.motor.canAct());
+    EXPECT_TRUE(me.motor.roll());
+    EXPECT_FLOAT_EQ(me.motor.currentHealth(), 95);
+}
+
+TEST_F(RagdollYard, TheDeadStayDown) {
+    auto me = person_("Me");
+    run(0.2);
+    me.object.sendMessage("TakeDamage", hit(500));
+    run(10);
+    EXPECT_TRUE(me.motor.ragdolled());
+    EXPECT_FALSE(me.motor.gettingUp());
+    EXPECT_THAT(events("ragdoll"), ::testing::SizeIs(1));
 }
 
 }  // namespace
