@@ -73,6 +73,44 @@ class KeyStep final : public InputScript {
     }
 };
 
+class ButtonStep final : public InputScript {
+  public:
+    ButtonStep(const std::string& name, bool down) {
+        // A scenario holds its buttons as the pad would.
+        if (down) {
+            actions_.push_back([name](Input& in) { in.pressButton(name, kPadSource); });
+        } else {
+            actions_.push_back([name](Input& in) { in.releaseButton(name, kPadSource); });
+        }
+    }
+};
+
+class StickStep final : public InputScript {
+  public:
+    explicit StickStep(Vec2 to) {
+        actions_.push_back([to](Input& in) { in.setStick(to); });
+    }
+};
+
+struct StickDirection {
+    const char* name;
+    Vec2 axis;
+};
+constexpr StickDirection kStickDirections[] = {
+    {"up", {0, 1}},
+    {"down", {0, -1}},
+    {"left", {-1, 0}},
+    {"right", {1, 0}},
+    {"up-left", {-0.7071f, 0.7071f}},
+    {"up-right", {0.7071f, 0.7071f}},
+    {"down-left", {-0.7071f, -0.7071f}},
+    {"down-right", {0.7071f, -0.7071f}},
+};
+
+float parseStickAxis(const std::string& s) {
+    return stepNumber(s, NumberRule<float>{.min = -1, .max = 1, .what = "a stick axis"});
+}
+
 // Where a press on an element lands: the centre of its screen rectangle.
 StepOutcome centreOf(Engine& e, const std::string& path, Vec2& out) {
     SceneObject* o = resolveSelector(e, path, false);
@@ -162,6 +200,28 @@ void registerInputSteps(StepRegistry& registry) {
         const bool down = a.size() == 1 || a[1] == "down";
         const bool up = a.size() == 1 || a[1] == "up";
         return std::make_unique<KeyStep>(a[0], down, up);
+    });
+    registry.add("button", [](const Words& a) -> std::unique_ptr<Step> {
+        if (a.size() != 1) throw ScenarioError("usage: button NAME");
+        if (!isButtonName(a[0])) throw ScenarioError("unknown button name: " + a[0]);
+        return std::make_unique<ButtonStep>(a[0], true);
+    });
+    registry.add("release", [](const Words& a) -> std::unique_ptr<Step> {
+        if (a.size() != 1) throw ScenarioError("usage: release NAME");
+        if (!isButtonName(a[0])) throw ScenarioError("unknown button name: " + a[0]);
+        return std::make_unique<ButtonStep>(a[0], false);
+    });
+    registry.add("stick", [](const Words& a) -> std::unique_ptr<Step> {
+        const char* usage =
+            "usage: stick up|down|left|right|up-left|up-right|down-left|"
+            "down-right|release, or stick X Y";
+        if (a.size() == 2)
+            return std::make_unique<StickStep>(Vec2{parseStickAxis(a[0]), parseStickAxis(a[1])});
+        if (a.size() != 1) throw ScenarioError(usage);
+        if (a[0] == "release") return std::make_unique<StickStep>(Vec2{});
+        for (const StickDirection& d : kStickDirections)
+            if (a[0] == d.name) return std::make_unique<StickStep>(d.axis);
+        throw ScenarioError(std::string(usage) + " (not \"" + a[0] + "\")");
     });
     registry.add("press", [](const Words& a) -> std::unique_ptr<Step> {
         if (a.size() != 1) throw ScenarioError("usage: press PATH");

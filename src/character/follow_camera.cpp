@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "character/facing.h"
 #include "character/player_body.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -17,12 +18,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = 180 / kPi;
 constexpr float kObstacleMargin = 0.05f;
 constexpr int kObstacleTries = 3;
-
-float wrapAngle(float a) {
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
-}
 
 // The rotation that looks along `dir` with no roll.
 Quat lookAlong(Vec3 dir, float fallbackYaw) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "character/facing.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics/colliders.h"
@@ -14,53 +14,19 @@ namespace aisle {
 namespace {
 
 constexpr std::size_t kHistory = 64;
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float wrapAngle(float a) {
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
-}
 
 }  // namespace
 
-PlayerBody::Basis PlayerBody::cameraBasis() const {
-    if (moveSpace != MoveSpace::Camera) return {};
-    const SceneObject* cam = camera.get();
-    if (!cam) return {};
-    const Vec3 f = cam->forward();
-    const Vec3 flat{f.x, 0, f.z};
-    if (flat.length() < 1e-4f) return {};  // looking straight down: keep the world's
-    const Vec3 forward = flat.normalized();
-    return {forward, {forward.z, 0, -forward.x}};
-}
-
-bool PlayerBody::keepsHeld(Vec2 axis) const {
-    if (!held_ || axis.length() < kDeadZone) return false;
-    const float cosine =
-        (axis.x * heldAxis_.x + axis.y * heldAxis_.y) / (axis.length() * heldAxis_.length());
-    return cosine >= std::cos(kRelatchDegrees * kPi / 180);
-}
-
-PlayerBody::Basis PlayerBody::basisFor(Vec2 axis) const {
-    return keepsHeld(axis) ? basis_ : cameraBasis();
+const SceneObject* PlayerBody::view() const {
+    return moveSpace == MoveSpace::Camera ? camera.get() : nullptr;
 }
 
 Vec3 PlayerBody::moveDirection(Vec2 axis) const {
-    if (axis.length() > 1) axis = axis * (1 / axis.length());
-    const Basis b = basisFor(axis);
-    return b.right * axis.x + b.forward * axis.y;
+    return axis_.direction(axis, view());
 }
 
 Vec2 PlayerBody::axisToward(Vec3 direction) const {
-    Vec3 d{direction.x, 0, direction.z};
-    if (d.length() > 1) d = d.normalized();
-    // In the held basis when the axis that gives stays close enough to keep it, else in the
-    // camera's view, which the next step will then take.
-    const Vec2 held{d.dot(basis_.right), d.dot(basis_.forward)};
-    if (keepsHeld(held)) return held;
-    const Basis b = cameraBasis();
-    return {d.dot(b.right), d.dot(b.forward)};
+    return axis_.axisToward(direction, view());
 }
 
 void PlayerBody::start() {
@@ -83,23 +49,12 @@ void PlayerBody::fixedUpdate() {
     const Input* input = engine().subsystem<Input>();
     const Vec2 axis = input ? input->movement() : Vec2{};
     const Vec3 dir = moveDirection(axis);
-    if (!keepsHeld(axis)) {
-        held_ = axis.length() >= kDeadZone;
-        heldAxis_ = axis;
-        basis_ = cameraBasis();
-    }
+    axis_.step(axis, view());
     const Vec3 v = rb->velocity();
     rb->setVelocity({dir.x * walkSpeed, v.y, dir.z * walkSpeed});
     if (dir.length() < 0.05f) return;
 
-    // Turn towards the walking direction at turnSpeed.
-    SceneObject& o = object();
-    const Vec3 f = o.forward();
-    const float current = std::atan2(f.x, f.z);
-    const float delta = wrapAngle(std::atan2(dir.x, dir.z) - current);
-    if (std::fabs(delta) < 1e-4f) return;
-    const float most = turnSpeed * kPi / 180 * static_cast<float>(engine().time().fixedDeltaTime);
-    o.setRotation(Quat::axisAngle({0, 1, 0}, current + std::clamp(delta, -most, most)));
+    turnToward(object(), dir, turnSpeed, static_cast<float>(engine().time().fixedDeltaTime));
 }
 
 bool PlayerBody::matches(const ObjectRef& seen, const ObjectRef& wanted) const {

@@ -5,10 +5,7 @@
 //
 // The axis: x is right, y is forward, each in -1 .. 1. In world space (the default) forward is
 // +Z, the aisle's long axis in our cabins, and right is +X. In camera space they are the
-// camera's forward and right, flattened onto the floor, as the camera stood when the stick or
-// key was pressed: a follow camera swings round behind a walking player, and a basis that swung
-// with it would bend a held Left into a circle. Letting go, or turning the stick more than
-// kRelatchDegrees from where it was pressed, takes the camera's view afresh.
+// camera's view as the stick was pressed (camera_relative.h).
 //
 // Contacts: the physics subsystem reports each first contact of the capsule with another body to
 // every component of this object (the order controller listens there) with the touched object.
@@ -19,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "character/camera_relative.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
@@ -44,8 +42,8 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
     float mass = 70;
     MoveSpace moveSpace = MoveSpace::World;
     ObjectRef camera;  // camera space: whose facing turns the axis (world space while unset)
-    static constexpr float kRelatchDegrees = 40;
-    static constexpr float kDeadZone = 0.05f;  // a stick nearer the centre than this is let go
+    static constexpr float kRelatchDegrees = CameraRelativeAxis::kRelatchDegrees;
+    static constexpr float kDeadZone = CameraRelativeAxis::kDeadZone;
 
     // The flat world direction (length up to 1) an axis walks in, and back.
     Vec3 moveDirection(Vec2 axis) const;
@@ -75,13 +73,7 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
         std::uint64_t serial;
         ObjectRef other, body;
     };
-    struct Basis {
-        Vec3 forward{0, 0, 1}, right{1, 0, 0};
-    };
-    Basis cameraBasis() const;
-    // The basis a fixed step would walk `axis` in: the held one while it still applies.
-    Basis basisFor(Vec2 axis) const;
-    bool keepsHeld(Vec2 axis) const;
+    const SceneObject* view() const;  // the camera the axis goes by, null in world space
     bool matches(const ObjectRef& seen, const ObjectRef& wanted) const;
 
     Ref<Rigidbody> body_;
@@ -89,9 +81,7 @@ class PlayerBody : public Component, public TakesReports<PhysicsReports> {
     std::vector<std::pair<ObjectRef, int>> touching_;  // colliders in contact, per object
     std::uint64_t contacts_ = 0;
     Vec3 start_{};
-    bool held_ = false;  // the stick is off centre and basis_ is the view it was pressed in
-    Vec2 heldAxis_{};
-    Basis basis_{};
+    CameraRelativeAxis axis_;
 };
 
 }  // namespace aisle

@@ -1,5 +1,6 @@
 #include "character/register_types.h"
 
+#include "character/character_motor.h"
 #include "character/collectable_melee.h"
 #include "character/follow_camera.h"
 #include "character/goal_arrow.h"
@@ -8,8 +9,10 @@
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
 #include "character/player_body.h"
+#include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/trigger_action.h"
 #include "platform/engine.h"
 
 namespace aisle::character {
@@ -27,6 +30,9 @@ void registerTypes(Engine& engine) {
     engine.registerType<HitBox>("HitBox");
     engine.registerType<CollisionMessage>("CollisionMessage");
     engine.registerType<RagdollStandalone>("RagdollStandalone");
+    engine.registerType<CharacterMotor>("CharacterMotor");
+    engine.registerType<PlayerController>("PlayerController");
+    engine.registerType<TriggerAction>("TriggerAction");
 }
 
 }  // namespace aisle::character

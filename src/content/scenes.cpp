@@ -1,5 +1,6 @@
 #include "content/scenes.h"
 
+#include "character/key_map.h"
 #include "character/register_types.h"
 #include "content/assets.h"
 #include "content/figures.h"
@@ -12,6 +13,7 @@
 #include "flow/menu_types.h"
 #include "monetization/register_types.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui/move_stick.h"
 #include "platform/ui/text.h"
 #include "serving/serving_types.h"
@@ -45,6 +47,7 @@ void registerScenes(Engine& engine) {
 
 void install(Engine& engine) {
     registerTypes(engine);
+    if (Input* input = engine.subsystem<Input>()) character::installKeyMap(*input);
     registerAssets(engine);
     registerScenes(engine);
     addGameSubsystems(engine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -18,6 +19,13 @@ constexpr std::array<std::string_view, 12> kButtons{
 
 bool isButtonName(std::string_view name) {
     return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
+}
+
+int keySource(std::string_view key) {
+    // Below zero and distinct per key: FNV-1a of the name, folded into 31 bits.
+    std::uint32_t h = 2166136261u;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return -1 - static_cast<int>(h & 0x3fffffffu);
 }
 
 bool isKeyName(std::string_view name) {
@@ -94,6 +102,41 @@ void Input::setStick(Vec2 v) {
     stick_ = {std::clamp(v.x, -1.f, 1.f), std::clamp(v.y, -1.f, 1.f)};
 }
 
+void Input::setPadSticks(Vec2 left, Vec2 right) {
+    padLeft_ = {std::clamp(left.x, -1.f, 1.f), std::clamp(left.y, -1.f, 1.f)};
+    padRight_ = {std::clamp(right.x, -1.f, 1.f), std::clamp(right.y, -1.f, 1.f)};
+}
+
+Vec2 Input::look() const {
+    auto key = [this](int i) { return !lookKeys_[i].empty() && keyHeld(lookKeys_[i]) ? 1.f : 0.f; };
+    return {std::clamp(padRight_.x + key(1) - key(0), -1.f, 1.f),
+            std::clamp(padRight_.y + key(3) - key(2), -1.f, 1.f)};
+}
+
+void Input::mapKeyToButton(std::string_view key, std::string_view button) {
+    if (!isKeyName(key)) throw std::invalid_argument("unknown key name: " + std::string(key));
+    if (!isButtonName(button))
+        throw std::invalid_argument("unknown button name: " + std::string(button));
+    std::erase_if(keyButtons_, [&](const auto& kb) { return kb.first == key; });
+    keyButtons_.emplace_back(std::string(key), std::string(button));
+}
+
+std::string_view Input::buttonForKey(std::string_view key) const {
+    for (const auto& [k, b] : keyButtons_)
+        if (k == key) return b;
+    return {};
+}
+
+void Input::mapLookKeys(std::string left, std::string right, std::string down, std::string up) {
+    std::string* keys[] = {&left, &right, &down, &up};
+    for (std::string* k : keys)
+        if (!k->empty() && !isKeyName(*k)) throw std::invalid_argument("unknown key name: " + *k);
+    lookKeys_[0] = std::move(left);
+    lookKeys_[1] = std::move(right);
+    lookKeys_[2] = std::move(down);
+    lookKeys_[3] = std::move(up);
+}
+
 Vec2 Input::movement() const {
     auto axis = [this](const char* neg1, const char* neg2, const char* pos1, const char* pos2) {
         float v = 0;
@@ -102,7 +145,8 @@ Vec2 Input::movement() const {
         return v;
     };
     Vec2 keys{axis("left", "a", "right", "d"), axis("down", "s", "up", "w")};
-    return {std::clamp(keys.x + stick_.x, -1.f, 1.f), std::clamp(keys.y + stick_.y, -1.f, 1.f)};
+    return {std::clamp(keys.x + stick_.x + padLeft_.x, -1.f, 1.f),
+            std::clamp(keys.y + stick_.y + padLeft_.y, -1.f, 1.f)};
 }
 
 void Input::beginFrame() {
@@ -119,11 +163,17 @@ void Input::beginFrame() {
             continue;
         }
         if (q.kind == Kind::Key) {
+            bool changed = false;
             if (q.key.down) {
-                if (held_.insert(q.key.name).second) pressed_.insert(q.key.name);
+                changed = held_.insert(q.key.name).second;
+                if (changed) pressed_.insert(q.key.name);
             } else if (held_.erase(q.key.name) > 0) {
+                changed = true;
                 released_.insert(q.key.name);
             }
+            const std::string_view button = buttonForKey(q.key.name);
+            if (changed && !button.empty())
+                handleButton({std::string(button), q.key.down, keySource(q.key.name)});
             continue;
         }
         const PointerEvent& e = q.pointer;

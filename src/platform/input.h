@@ -11,7 +11,11 @@
 // Buttons are a game controller's, by name: "A", "B", "X", "Y", "RB", "LB", "RT", "LT",
 // "LeftStickClick", "RightStickClick", "Start", "Back". A pad, on-screen touch buttons and
 // scenario steps press them; a key map may too. A button held from two sources is up when both
-// have let go.
+// have let go. Sources: a pad by its own id (0 and up, kPadSource for "the" pad), on-screen
+// buttons by kTouchSource + the pointer's id, mapped keys below zero (keySource).
+//
+// Axes: movement() is the arrows and WASD, the on-screen stick and a pad's left stick together;
+// look() is a pad's right stick (and look keys, when mapped), for the camera and target changes.
 #include <functional>
 #include <optional>
 #include <set>
@@ -36,6 +40,12 @@ struct PointerEvent {
 bool isKeyName(std::string_view name);
 // True for the button names the input model knows.
 bool isButtonName(std::string_view name);
+
+inline constexpr int kPadSource = 0;
+inline constexpr int kTouchSource = 1000;
+// The source a key pressing a button holds it as (each key its own, so two keys mapped to one
+// button let go of it only when both are up).
+int keySource(std::string_view key);
 
 class Input : public Subsystem {
   public:
@@ -70,6 +80,19 @@ class Input : public Subsystem {
     // The on-screen stick's deflection (touch screens), each axis in -1 .. 1.
     void setStick(Vec2 v);
     Vec2 stick() const { return stick_; }
+    // A pad's two sticks, each axis in -1 .. 1 (x right, y up).
+    void setPadSticks(Vec2 left, Vec2 right);
+    Vec2 padStick() const { return padLeft_; }
+    Vec2 look() const;
+
+    // A key that presses a named button while it is held (a keyboard standing in for a pad).
+    // Unknown names are a programming error (std::invalid_argument); mapping a key again moves it.
+    void mapKeyToButton(std::string_view key, std::string_view button);
+    // The button a key presses; empty when it presses none.
+    std::string_view buttonForKey(std::string_view key) const;
+    // Keys that turn look() left, right, down and up; empty names leave that way unmapped.
+    void mapLookKeys(std::string left, std::string right, std::string down = {},
+                     std::string up = {});
 
     // Who hears each pointer event as it is handled.
     using PointerListener = std::function<void(const PointerEvent&)>;
@@ -97,6 +120,9 @@ class Input : public Subsystem {
     std::vector<std::pair<int, Vec2>> down_;  // pointers held now
     Vec2 pointer_;
     Vec2 stick_;
+    Vec2 padLeft_, padRight_;
+    std::vector<std::pair<std::string, std::string>> keyButtons_;  // key, button
+    std::string lookKeys_[4];                                      // left, right, down, up
     std::vector<PointerListener> listeners_;
 };
 

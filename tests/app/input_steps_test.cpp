@@ -3,6 +3,7 @@
 // fail with what was seen, a drag passes over what lies on its way.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,11 +38,21 @@ class Status : public Component, public TakesReports<Trigger2DReports> {
 
   protected:
     void update() override {
-        if (engine().subsystem<Input>()->keyPressed("space")) show("jump");
+        const Input* in = engine().subsystem<Input>();
+        if (in->keyPressed("space")) show("jump");
+        if (in->buttonPressed("RB")) show("RB down");
+        if (in->buttonReleased("RB")) show("RB up");
+        if (const Vec2 m = in->movement(); !(m == moved_)) {
+            moved_ = m;
+            char text[32];
+            std::snprintf(text, sizeof text, "stick %.2f %.2f", m.x, m.y);
+            show(text);
+        }
     }
 
   private:
     Status* label() { return statusLabel.get(); }
+    Vec2 moved_{};
 };
 
 // Puts its object under the pointer while it is dragged.
@@ -156,6 +167,27 @@ expect text Canvas/Status "go"
         << t;
 }
 
+TEST_F(InputSteps, ButtonsAreHeldUntilReleasedAndTheStickUntilCentred) {
+    StepOutcome out = play(R"(
+button RB
+expect text Canvas/Status "RB down"
+wait 0.2
+expect text Canvas/Status "RB down"
+release RB
+expect text Canvas/Status "RB up"
+stick up
+expect text Canvas/Status "stick 0.00 1.00"
+stick down-left
+expect text Canvas/Status "stick -0.71 -0.71"
+stick 0.5 -0.25
+expect text Canvas/Status "stick 0.50 -0.25"
+stick release
+expect text Canvas/Status "stick 0.00 0.00"
+)");
+    EXPECT_EQ(out.kind, StepOutcome::Done)
+        << where << ": expected " << out.expected << ", seen " << out.seen;
+}
+
 TEST_F(InputSteps, PressingWhatIsNotThereFailsWithWhatWasSeen) {
     StepOutcome out = play("press Canvas/Secret\n");
     ASSERT_EQ(out.kind, StepOutcome::Failed);
@@ -169,8 +201,10 @@ TEST_F(InputSteps, PressingWhatIsNotThereFailsWithWhatWasSeen) {
 }
 
 TEST_F(InputSteps, BadStepsAreRefusedWhenTheFileIsRead) {
-    for (const char* line : {"pointer sideways 1 2", "pointer down 1", "pointer up x 2", "key",
-                             "key F13", "key a sideways", "press", "drag Canvas/Item"}) {
+    for (const char* line :
+         {"pointer sideways 1 2", "pointer down 1", "pointer up x 2", "key", "key F13",
+          "key a sideways", "press", "drag Canvas/Item", "button", "button rb", "release Jump",
+          "stick", "stick sideways", "stick 2 0", "stick 0 x", "stick 0 0 0"}) {
         std::filesystem::path file = dir / "bad.scn";
         std::ofstream(file) << "wait 0\n" << line << "\n";
         try {

@@ -1,5 +1,6 @@
 // The input model: keys by name go down, stay held and come up across frames; the movement axis
 // comes from arrows, WASD and the on-screen stick; queued events wait for the next frame.
+#include "platform/ui/touch_button.h"
 #include "ui_fixture.h"
 
 namespace aisle {
@@ -64,6 +65,87 @@ TEST_F(UiTest, AButtonHeldFromTwoSourcesComesUpWhenBothLetGo) {
     EXPECT_FALSE(input->buttonHeld("RB"));
     EXPECT_FALSE(input->keyHeld("r"));
     EXPECT_THROW(input->pressButton("rb"), std::invalid_argument);
+}
+
+// A key mapped to a button holds it like a pad would: two keys on one button let go of it only
+// when both are up, and the pad holding it too keeps it down.
+TEST_F(UiTest, MappedKeysHoldTheirButtons) {
+    input->mapKeyToButton("j", "RB");
+    input->mapKeyToButton("k", "RB");
+    input->mapKeyToButton("e", "A");
+    input->mapKeyToButton("e", "X");  // mapped again: moved
+    EXPECT_EQ(input->buttonForKey("e"), "X");
+    input->pressKey("j");
+    input->pressKey("k");
+    input->pressKey("e");
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonPressed("RB"));
+    EXPECT_TRUE(input->buttonHeld("X"));
+    EXPECT_FALSE(input->buttonHeld("A"));
+    EXPECT_TRUE(input->keyHeld("j")) << "the key itself is still a key";
+    input->releaseKey("j");
+    input->pressButton("RB", kPadSource);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonHeld("RB"));
+    input->releaseKey("k");
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonHeld("RB")) << "the pad still holds it";
+    input->releaseButton("RB", kPadSource);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonReleased("RB"));
+    EXPECT_THROW(input->mapKeyToButton("j", "Jump"), std::invalid_argument);
+    EXPECT_THROW(input->mapKeyToButton("F1", "A"), std::invalid_argument);
+}
+
+TEST_F(UiTest, APadsSticksMoveAndLookAndLookKeysTurnTheLook) {
+    input->setPadSticks({0.5f, 0}, {0, -0.75f});
+    input->pressKey("w");
+    e.frame(1.0 / 60);
+    EXPECT_EQ(input->movement(), (Vec2{0.5f, 1}));
+    EXPECT_EQ(input->look(), (Vec2{0, -0.75f}));
+    input->mapLookKeys("u", "o");
+    input->pressKey("o");
+    e.frame(1.0 / 60);
+    EXPECT_EQ(input->look(), (Vec2{1, -0.75f}));
+    input->setPadSticks({}, {});
+    e.frame(1.0 / 60);
+    EXPECT_EQ(input->look(), (Vec2{1, 0}));
+}
+
+// An on-screen button holds its named button while the pointer that went down on it stays down,
+// also when it slides off; hiding it lets go.
+TEST_F(UiTest, ATouchButtonHoldsItsButtonWhileItsPointerIsDown) {
+    SceneObject& o = picture("Attack", {200, 200}, {100, 100});
+    o.add<Button>();
+    o.add<TouchButton>().button = "RB";
+    input->pointerDown({200, 200}, 1);
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);  // the press lands in the frame after the pointer's
+    EXPECT_TRUE(input->buttonHeld("RB"));
+    input->pointerMove({600, 600}, 1);
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonHeld("RB")) << "sliding off does not let go";
+    input->pointerUp({600, 600}, 1);
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(input->buttonHeld("RB"));
+
+    // A tap within one frame is still one press.
+    input->pointerDown({200, 200}, 0);
+    input->pointerUp({200, 200}, 0);
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(input->buttonPressed("RB"));
+    EXPECT_FALSE(input->buttonHeld("RB"));
+
+    input->pointerDown({200, 200}, 1);
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    ASSERT_TRUE(input->buttonHeld("RB"));
+    o.setActive(false);
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(input->buttonHeld("RB"));
 }
 
 class Movement : public UiTest, public ::testing::WithParamInterface<AxisCase> {};

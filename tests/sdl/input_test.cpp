@@ -165,5 +165,112 @@ TEST_F(SdlInputTest, GoingAwayPausesOnceAndLetsGoOfWhatWasHeld) {
     EXPECT_EQ(pauser->heard, (std::vector<bool>{true, false}));
 }
 
+// A game controller plugged in through SDL's virtual joystick: its buttons, triggers and sticks
+// reach the Input as they would from a real pad.
+class SdlPadTest : public SdlInputTest {
+  protected:
+    void SetUp() override {
+        // The dummy window never has the focus, and SDL keeps a pad's events from a window
+        // without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SdlInputTest::SetUp();
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        joystick = SDL_JoystickOpen(index);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        pump();
+    }
+    void TearDown() override {
+        if (joystick) SDL_JoystickClose(joystick);
+        if (index >= 0) SDL_JoystickDetachVirtual(index);
+        SdlInputTest::TearDown();
+    }
+    // SDL's own events (the pad's) into the input, then a frame.
+    void pump() {
+        SDL_JoystickUpdate();
+        SDL_GameControllerUpdate();
+        SDL_PumpEvents();
+        for (SDL_Event ev; SDL_PollEvent(&ev);) input->handle(ev);
+        frame();
+    }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
+        pump();
+    }
+    void axis(SDL_GameControllerAxis a, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick, a, value);
+        pump();
+    }
+    // A virtual pad's triggers run over the whole axis; the controller reports them 0 .. 1.
+    void trigger(SDL_GameControllerAxis a, float pulled) {
+        axis(a, static_cast<Sint16>(pulled * 65535.f - 32768.f));
+    }
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(SdlPadTest, ButtonsTriggersAndSticksReachTheInputByName) {
+    Input& in = *e.subsystem<Input>();
+    struct Case {
+        SDL_GameControllerButton sdl;
+        const char* name;
+    };
+    for (Case c :
+         {Case{SDL_CONTROLLER_BUTTON_A, "A"}, Case{SDL_CONTROLLER_BUTTON_B, "B"},
+          Case{SDL_CONTROLLER_BUTTON_X, "X"}, Case{SDL_CONTROLLER_BUTTON_Y, "Y"},
+          Case{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "RB"},
+          Case{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "LB"},
+          Case{SDL_CONTROLLER_BUTTON_LEFTSTICK, "LeftStickClick"},
+          Case{SDL_CONTROLLER_BUTTON_RIGHTSTICK, "RightStickClick"},
+          Case{SDL_CONTROLLER_BUTTON_START, "Start"}, Case{SDL_CONTROLLER_BUTTON_BACK, "Back"}}) {
+        button(c.sdl, true);
+        EXPECT_TRUE(in.buttonPressed(c.name)) << c.name;
+        EXPECT_TRUE(in.buttonHeld(c.name)) << c.name;
+        button(c.sdl, false);
+        EXPECT_TRUE(in.buttonReleased(c.name)) << c.name;
+        EXPECT_FALSE(in.buttonHeld(c.name)) << c.name;
+    }
+
+    // A trigger presses past half-way and lets go only below a third.
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.3f);
+    EXPECT_FALSE(in.buttonHeld("RT"));
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.6f);
+    EXPECT_TRUE(in.buttonPressed("RT"));
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.4f);
+    EXPECT_TRUE(in.buttonHeld("RT"));
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.1f);
+    EXPECT_TRUE(in.buttonReleased("RT"));
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1);
+    EXPECT_TRUE(in.buttonHeld("LT"));
+
+    // The left stick moves (up is up), the right one looks; near the centre is centred.
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
+    EXPECT_NEAR(in.movement().y, 1, 1e-3f);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 3000);
+    EXPECT_EQ(in.movement(), (Vec2{0, 0}));
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    EXPECT_NEAR(in.look().x, 1, 1e-3f);
+
+    // Going away lets go of the pad too.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frame();
+    EXPECT_FALSE(in.buttonHeld("LT"));
+    EXPECT_EQ(in.look(), (Vec2{0, 0}));
+}
+
+TEST_F(SdlPadTest, UnpluggingAPadLetsGoOfItsButtons) {
+    Input& in = *e.subsystem<Input>();
+    button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    ASSERT_TRUE(in.buttonHeld("LB"));
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    SDL_JoystickDetachVirtual(index);
+    index = -1;
+    pump();
+    frame();
+    EXPECT_FALSE(in.buttonHeld("LB"));
+}
+
 }  // namespace
 }  // namespace aisle::sdl

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/app_events.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -53,8 +55,103 @@ std::string_view keyNameForScancode(int sc) {
     }
 }
 
+std::string_view buttonNameForPad(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "A";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "B";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "X";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "Y";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "RB";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "LB";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return "LeftStickClick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "RightStickClick";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "Start";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "Back";
+        default:
+            return {};
+    }
+}
+
 SdlInput::SdlInput(Engine& engine, SDL_Window* window)
-    : engine_(engine), window_(window), input_(engine.subsystem<Input>()) {}
+    : engine_(engine), window_(window), input_(engine.subsystem<Input>()) {
+    // Pads already plugged in come as SDL_CONTROLLERDEVICEADDED once the subsystem is up.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine_.log().warning(std::string("no game controllers: ") + SDL_GetError());
+}
+
+SdlInput::~SdlInput() {
+    for (auto& [id, pad] : pads_)
+        if (pad.controller)
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+    pads_.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInput::padButton(int id, std::string_view name, bool down) {
+    auto it = pads_.find(id);
+    if (it == pads_.end() || name.empty()) return;
+    std::vector<std::string>& held = it->second.held;
+    const auto at = std::find(held.begin(), held.end(), name);
+    if (down == (at != held.end())) return;
+    if (down) {
+        held.emplace_back(name);
+        if (input_) input_->pressButton(name, id);
+    } else {
+        held.erase(at);
+        if (input_) input_->releaseButton(name, id);
+    }
+}
+
+void SdlInput::padAxis(int id, int axis, float value) {
+    auto it = pads_.find(id);
+    if (it == pads_.end() || axis < 0 || axis >= 6) return;
+    Pad& pad = it->second;
+    pad.axes[axis] = value;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+        bool& on = axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? pad.rt : pad.lt;
+        const bool now = on ? value > kTriggerRelease : value >= kTriggerPress;
+        if (now != on) {
+            on = now;
+            padButton(id, axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? "RT" : "LT", now);
+        }
+        return;
+    }
+    sendSticks();
+}
+
+void SdlInput::sendSticks() {
+    // Every pad's sticks together; SDL's y grows downwards, the game's upwards.
+    auto stick = [](float x, float y) {
+        const Vec2 v{x, -y};
+        return v.length() < kStickDeadZone ? Vec2{} : v;
+    };
+    Vec2 left, right;
+    for (const auto& [id, pad] : pads_) {
+        left =
+            left + stick(pad.axes[SDL_CONTROLLER_AXIS_LEFTX], pad.axes[SDL_CONTROLLER_AXIS_LEFTY]);
+        right = right +
+                stick(pad.axes[SDL_CONTROLLER_AXIS_RIGHTX], pad.axes[SDL_CONTROLLER_AXIS_RIGHTY]);
+    }
+    if (input_) input_->setPadSticks(left, right);
+}
+
+void SdlInput::releasePad(int id, Pad& pad) {
+    const std::vector<std::string> held = pad.held;
+    for (const std::string& name : held) padButton(id, name, false);
+    pad.rt = pad.lt = false;
+    for (float& a : pad.axes) a = 0;
+    sendSticks();
+}
 
 Vec2 SdlInput::fromWindow(float x, float y) const {
     int ww = 0, wh = 0, dw = 0, dh = 0;
@@ -108,6 +205,35 @@ void SdlInput::handle(const SDL_Event& e) {
             finger_.reset();
             fingerAt_ = fromTouch(e.tfinger.x, e.tfinger.y);
             if (input_) input_->pointerUp(fingerAt_, kTouchPointer);
+            break;
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+            if (!c) break;
+            const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (pads_.count(id)) {
+                SDL_GameControllerClose(c);  // the same pad, announced twice
+                break;
+            }
+            pads_[id].controller = c;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it == pads_.end()) break;
+            releasePad(it->first, it->second);
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+            pads_.erase(it);
+            sendSticks();
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(e.cbutton.which, buttonNameForPad(e.cbutton.button),
+                      e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            padAxis(e.caxis.which, e.caxis.axis,
+                    std::clamp(float(e.caxis.value) / 32767.f, -1.f, 1.f));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -187,6 +313,7 @@ void SdlInput::releaseEverything() {
         heldKeys_[sc] = 0;
         if (input_) input_->releaseKey(keyNameForScancode(sc));
     }
+    for (auto& [id, pad] : pads_) releasePad(id, pad);
 }
 
 void SdlInput::beforeFrame() {

@@ -5,9 +5,18 @@
 // Input's names, by their place on the keyboard (WASD stays WASD on any layout); Escape and
 // the Android back key are both "escape". A window that loses focus, is minimised or hidden
 // pauses the game through "applicationPause" (app_events.h), sent once per change.
+//
+// Game controllers (SDL's game-controller API) are opened as they are plugged in; each holds its
+// buttons as its own source (its instance id). A, B, X, Y, the shoulders RB / LB, Start, Back and
+// the stick clicks are buttons; the triggers press RT / LT past half-way (and let go below a
+// third, so a trigger resting near the line does not chatter); the left stick moves, the right
+// stick looks. Sticks nearer the centre than kStickDeadZone count as centred.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -24,12 +33,20 @@ namespace aisle::sdl {
 // The Input's name for an SDL scancode, empty for keys the game does not use.
 std::string_view keyNameForScancode(int scancode);
 
+// The Input's button name for an SDL game-controller button, empty for those the game ignores.
+std::string_view buttonNameForPad(int sdlButton);
+inline constexpr float kStickDeadZone = 0.2f;
+inline constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.33f;
+
 inline constexpr int kMousePointer = 0;
 inline constexpr int kTouchPointer = 1;
 
 class SdlInput {
   public:
     SdlInput(Engine& engine, SDL_Window* window);
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
     // One SDL event, as it arrives; queued for the next frame.
     void handle(const SDL_Event& event);
     // Just before each engine frame: delivers a change of focus.
@@ -41,6 +58,16 @@ class SdlInput {
     Vec2 fromTouch(float x, float y) const;   // 0..1 of the window
     void setAway(bool away);
     void releaseEverything();
+    struct Pad {
+        void* controller = nullptr;  // SDL_GameController
+        std::vector<std::string> held;
+        float axes[6] = {};  // SDL's axis order, -1 .. 1 (triggers 0 .. 1)
+        bool rt = false, lt = false;
+    };
+    void padButton(int id, std::string_view name, bool down);
+    void padAxis(int id, int axis, float value);
+    void releasePad(int id, Pad& pad);
+    void sendSticks();
 
     Engine& engine_;
     SDL_Window* window_;
@@ -53,6 +80,7 @@ class SdlInput {
     bool wantAway_ = false;  // what the window says now
     bool focused_ = true, minimised_ = false, hidden_ = false, background_ = false;
     std::uint8_t heldKeys_[512] = {};
+    std::map<int, Pad> pads_;  // by instance id
 };
 
 }  // namespace aisle::sdl

@@ -11,6 +11,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/touch_button.h"
 #include "platform/ui/trigger_area_2d.h"
 
 namespace aisle {
@@ -48,6 +49,7 @@ Ui::Ui(Engine& engine) : engine_(engine), triggers_(engine.ops()) {
     engine.registerType<Image>("Image");
     engine.registerType<Text>("Text");
     engine.registerType<Button>("Button");
+    engine.registerType<TouchButton>("TouchButton");
     engine.registerType<Slider>("Slider");
     engine.registerType<DragEvents>("DragEvents");
     engine.registerType<TriggerArea2D>("TriggerArea2D");
@@ -174,6 +176,7 @@ void Ui::pointerDown(const PointerEvent& e) {
         // A down without its up (a lost release): forget the old press, click nothing.
         if (Button* b = old->second.button.get()) b->held_ = false;
         if (auto* d = dynamic_cast<DragEvents*>(old->second.drag.get())) d->dragging_ = false;
+        if (TouchButton* t = old->second.hold.get()) t->pointerUp(e.id);
         presses_.erase(old);
     }
     UiHit hit = hitTest(e.position);
@@ -182,6 +185,11 @@ void Ui::pointerDown(const PointerEvent& e) {
     if (hit.button) {
         p.button = hit.button->refAs<Button>();
         hit.button->held_ = true;
+        if (TouchButton* t = hit.button->object().get<TouchButton>();
+            t && t->isActiveAndEnabled()) {
+            p.hold = t->refAs<TouchButton>();
+            t->pointerDown(e.id);
+        }
     }
     if (hit.drag) {
         p.drag = hit.drag->ref();
@@ -241,6 +249,7 @@ void Ui::pointerUp(const PointerEvent& e) {
     if (it == presses_.end()) return;
     Press p = it->second;
     presses_.erase(it);
+    if (TouchButton* t = p.hold.get()) t->pointerUp(e.id);
     if (Button* b = p.button.get()) {
         b->held_ = false;
         // A click is a press and a release on the same button, which must still take it.

@@ -23,6 +23,8 @@
 
 namespace aisle {
 
+class TouchButton;
+
 class DragEvents;
 class Image;
 class Slider;
@@ -83,6 +85,7 @@ class Ui : public Subsystem {
         Vec2 from;
         bool dragging = false;
         bool clickable = true;  // a drag of something else makes it no click
+        Ref<TouchButton> hold;  // an on-screen pad button held by this pointer
     };
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
