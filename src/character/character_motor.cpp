@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "character/facing.h"
+#include "character/melee_equipment_manager.h"
+#include "character/melee_items.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
@@ -71,11 +73,31 @@ void CharacterMotor::trigger(std::string_view name) {
 }
 
 CharacterMotor::Gear CharacterMotor::gear() const {
-    return {};
+    Gear g;
+    const auto* equipment = object().get<MeleeEquipmentManager>();
+    if (!equipment) return g;
+    if (const MeleeWeapon* w = equipment->currentMeleeWeapon.get()) {
+        g.weapon = true;
+        g.attackSet = w->ATK_ID;
+        g.weaponMoveSet = w->MoveSet_ID;
+        g.attackCost = w->staminaCost;
+        g.attackDelay = w->staminaRecoveryDelay;
+    }
+    if (const MeleeShield* s = equipment->currentMeleeShield.get()) {
+        g.shield = true;
+        g.shieldMoveSet = s->MoveSet_ID;
+        g.shieldRecoil = static_cast<int>(s->Recoil_ID);
+        g.defenseRate = s->defenseRate;
+        g.blockDelay = s->staminaRecoveryDelay;
+        g.breakAttack = s->breakAttack;
+    }
+    return g;
 }
 
-bool CharacterMotor::shieldCovers(const SceneObject*) const {
-    return false;
+bool CharacterMotor::shieldCovers(const ObjectRef& sender) const {
+    const auto* equipment = object().get<MeleeEquipmentManager>();
+    const MeleeShield* s = equipment ? equipment->currentMeleeShield.get() : nullptr;
+    return s && s->AttackInDefenseRange(sender);
 }
 
 int CharacterMotor::moveSet() const {
@@ -138,7 +160,6 @@ void CharacterMotor::setDefending(bool held) {
     defending_ = can;
     if (can) sprinting_ = false;
     setParam("Block", defending_);
-    setParam("MoveSet", moveSet());
 }
 
 bool CharacterMotor::attack() {
@@ -235,7 +256,7 @@ void CharacterMotor::TakeDamage(Damage damage) {
     int level = static_cast<int>(damage.recoil_id);
     int taken = std::max(0, damage.value);
     const char* result = "hit";
-    if (defending_ && !damage.ignoreDefense && shieldCovers(from)) {
+    if (defending_ && !damage.ignoreDefense && shieldCovers(damage.sender)) {
         const Gear g = gear();
         result = "blocked";
         // The shield takes its share; what it stops tires the arm.
@@ -310,6 +331,11 @@ void CharacterMotor::update() {
         stamina_ = std::min(maxStamina, stamina_ + staminaRecovery * dt);
     }
     stunLeft_ = std::max(0.f, stunLeft_ - dt);
+    // The movement set follows what is in hand, and the shield while it blocks.
+    if (const int set = moveSet(); set != moveSetShown_) {
+        moveSetShown_ = set;
+        setParam("MoveSet", set);
+    }
 }
 
 void CharacterMotor::turnTowards(Vec3 direction, float dt) {

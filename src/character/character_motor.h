@@ -143,7 +143,7 @@ class CharacterMotor : public Component, public ICharacter {
     };
     Gear gear() const;
     // The equipped shield covers an attack from `sender`.
-    bool shieldCovers(const SceneObject* sender) const;
+    bool shieldCovers(const ObjectRef& sender) const;
     AnimationController* animator() const;
     void turnTowards(Vec3 direction, float dt);
 
@@ -169,6 +169,7 @@ class CharacterMotor : public Component, public ICharacter {
     bool gettingUp_ = false;
     bool healthSet_ = false;  // set before start: keep it
     int swing_ = 0;           // the next swing of a combination
+    int moveSetShown_ = 0;    // what the animation was last told
 };
 
 }  // namespace aisle

@@ -16,6 +16,7 @@ std::shared_ptr<AnimationGraph> makePersonGraph(const HumanoidClips& c) {
         g->addParam(trigger, ParamType::Trigger);
     g->addParam("Block", ParamType::Bool);
     g->addParam("AttackSet", ParamType::Int);
+    g->addParam("MoveSet", ParamType::Int);  // the motor's movement set: the weapon's or shield's
     g->addParam("Swing", ParamType::Int);
     g->addParam("HitLevel", ParamType::Int);
     g->addParam("Dead", ParamType::Bool);

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "character/character_motor.h"
+#include "character/collectable_melee.h"
+#include "character/melee_equipment_manager.h"
+#include "character/melee_items.h"
 #include "character/trigger_action.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -10,6 +13,19 @@
 #include "platform/ui/text.h"
 
 namespace aisle {
+
+namespace {
+
+// An item lying in the world, not in someone's hand.
+CollectableMelee* freeItem(SceneObject& o) {
+    if (!o.compareTag("Weapon")) return nullptr;
+    auto* item = o.get<CollectableMelee>();
+    if (!item || !item->isActiveAndEnabled()) return nullptr;
+    if (o.getInParent<MeleeEquipmentManager>()) return nullptr;  // held
+    return item;
+}
+
+}  // namespace
 
 bool PlayerController::pressed(const Input& in, const Actions& action, InputName button) const {
     return action.use && in.buttonPressed(inputNameText(button));
@@ -87,7 +103,7 @@ SceneObject* PlayerController::nearest() {
     // The last walked into wins: it is the one the player just turned to.
     for (auto it = near_.rbegin(); it != near_.rend(); ++it) {
         SceneObject* o = it->get();
-        if (o->get<TriggerAction>()) return o;
+        if (freeItem(*o) || o->get<TriggerAction>()) return o;
     }
     return nullptr;
 }
@@ -103,6 +119,12 @@ void PlayerController::showPrompt(const std::string& text) {
 }
 
 void PlayerController::interact(SceneObject& at) {
+    if (CollectableMelee* item = freeItem(at)) {
+        const bool shield = dynamic_cast<const MeleeShield*>(item->meleeItem()) != nullptr;
+        object().sendMessage(shield ? "SetShieldHandler" : "SetWeaponHandler",
+                             item->refAs<CollectableMelee>());
+        return;
+    }
     startAction(at);
 }
 
@@ -183,7 +205,8 @@ void PlayerController::update() {
         at = nullptr;
     }
     if (at) {
-        showPrompt(action->message);
+        const CollectableMelee* item = freeItem(*at);
+        showPrompt(item ? item->prompt() : action->message);
         if (pressed(*in, a.Interact, a.Interact.input)) interact(*at);
     } else {
         showPrompt({});
