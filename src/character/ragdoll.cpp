@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "character/character_interface.h"
+#include "character/ragdoll_standalone.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -90,6 +91,7 @@ bool inGetUpStates(std::string_view state) {
 
 void Ragdoll::bind(Ops<Ragdoll>& ops) {
     ops.add("ActivateRagdoll", &Ragdoll::ActivateRagdoll);
+    ops.add("OnRagdollCollisionEnter", &Ragdoll::OnRagdollCollisionEnter);
 }
 
 Rigidbody* Ragdoll::part(HumanBone b) const {
@@ -272,6 +274,14 @@ void Ragdoll::ActivateRagdoll() {
             b->setAngularVelocity({});
         }
     engine().trace().event("ragdoll", {{"path", object().path()}, {"on", true}});
+}
+
+void Ragdoll::OnRagdollCollisionEnter(const RagdollCollision& collision) {
+    if (!(collision.ImpactForce() > 1)) return;
+    const double now = engine().time().time;
+    if (now - lastImpact_ < impactInterval) return;
+    lastImpact_ = now;
+    playSound(engine(), impactSound);
 }
 
 bool Ragdoll::faceUp() const {
