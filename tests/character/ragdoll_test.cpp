@@ -118,6 +118,26 @@ TEST_F(FallYard, HingesStayWithinTheirLimitsThroughAFall) {
     EXPECT_LT(over, 0.5f);
 }
 
+// A thin deck (5 cm) high up: a limp body dropped two metres onto it stays on it.
+TEST_F(FallYard, AFallFromAHeightStaysOnAThinDeck) {
+    SceneObject& deck = e.createObject("Deck");
+    deck.setPosition({0, 3, 0});
+    deck.add<BoxCollider>(Vec3{6, 0.05f, 6});
+    Figure f = figure("Dummy", {0, 5, 0});
+    run(0.05);
+    f.root->setPosition({0, 5.2f, 0});
+    f.root->setRotation(Quat::axisAngle({0, 0, 1}, 1.4f));  // on its side, the whole length flat
+    f.root->sendMessage("ActivateRagdoll");
+    float lowest = 1e9f;
+    ASSERT_TRUE(runUntil(10, [&] {
+        if (f.ragdoll->state() != Ragdoll::State::Ragdolled) return true;
+        lowest = std::min(lowest, lowestPart(f));
+        return false;
+    }));
+    EXPECT_GT(lowest, 3.025f - 0.06f) << "a part went through the deck";
+    EXPECT_NEAR(f.root->position().y, 3.025f, 0.02f) << "it got up off the deck";
+}
+
 struct Missing {
     const char* name;
     BoneSet without;
