@@ -64,6 +64,8 @@ constexpr std::array<PartSpec, 11> kParts{{
 }};
 
 constexpr float kLinearDrag = 0.05f, kAngularDrag = 0.85f, kFriction = 0.7f;
+// A body lying on its joints' limits trembles a little: it sleeps all the same.
+constexpr float kSleepLinear = 0.3f, kSleepAngular = 1.0f;
 constexpr float kHipsLyingHeight = 0.12f;  // above the floor, for a figure 1.75 m tall
 constexpr float kDeathFade = 0.2f;         // longer than the graph's fade into "Death"
 
@@ -150,6 +152,8 @@ void Ragdoll::buildParts() {
         body.drag = kLinearDrag;
         body.angularDrag = kAngularDrag;
         body.friction = kFriction;
+        body.sleepLinear = kSleepLinear;
+        body.sleepAngular = kSleepAngular;
         p.body = body.refAs<Rigidbody>();
         const float r = spec.radius * scale;
         Collider* shape = nullptr;

@@ -194,6 +194,11 @@ TEST_F(FallYard, AFigureAtNoHealthStaysDownUntilItsHealthComesBack) {
     run(9);
     EXPECT_EQ(f.ragdoll->state(), Ragdoll::State::Ragdolled);
     EXPECT_TRUE(f.character->isRagdolled);
+    // Lying there it costs nothing: every part has fallen asleep.
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (const Rigidbody* p = f.ragdoll->part(boneAt(i))) {
+            EXPECT_TRUE(p->isSleeping()) << boneName(boneAt(i));
+        }
     f.character->health = 50;
     ASSERT_TRUE(runUntil(3, [&] { return f.ragdoll->state() != Ragdoll::State::Ragdolled; }));
 }
