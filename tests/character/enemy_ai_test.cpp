@@ -171,6 +171,66 @@ TEST_F(Arena, ItClosesInAndStopsWithinReach) {
     EXPECT_GT(f.object.forward().dot(to), 0.9f);
 }
 
+struct Swinging {
+    const char* name;
+    float stamina;
+    bool blade;
+    bool swings;
+};
+
+class EnemySwings : public Arena, public ::testing::WithParamInterface<Swinging> {};
+
+TEST_P(EnemySwings, InReachWhenItsStaminaAllows) {
+    const Swinging& c = GetParam();
+    Foe f = foe({0, 0, 0}, 0, c.blade);
+    f.motor.staminaRecovery = 0;
+    f.motor.setCurrentStamina(c.stamina);
+    player({0, 0, 1.3f});
+    run(2);
+    EXPECT_EQ(f.ai.mode(), EnemyAI::Mode::Fight);
+    EXPECT_EQ(swung("Enemy"), c.swings);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnemyAI, EnemySwings,
+                         ::testing::Values(Swinging{"Fresh", 100, true, true},
+                                           Swinging{"Tired", 10, true, false},
+                                           Swinging{"EmptyHanded", 100, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct Guarding {
+    const char* name;
+    float chance;
+    bool playerSwings;
+    bool blocks;
+};
+
+class EnemyBlocks : public Arena, public ::testing::WithParamInterface<Guarding> {};
+
+TEST_P(EnemyBlocks, WhenThePlayerSwingsCloseBy) {
+    const Guarding& c = GetParam();
+    Foe f = foe({0, 0, 0}, 0, true, true);
+    f.ai.blockChance = c.chance;
+    f.ai.attackStamina = 1000;  // it only guards here
+    SceneObject& p = player({0, 0, 1.4f});
+    arm(p, true, false);
+    run(0.3);
+    if (c.playerSwings) {
+        ASSERT_TRUE(p.get<CharacterMotor>()->attack());
+    }
+    bool blocked = false;
+    for (int i = 0; i < 20; ++i) {
+        run(kFrame);
+        blocked = blocked || f.motor.isDefending();
+    }
+    EXPECT_EQ(blocked, c.blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnemyAI, EnemyBlocks,
+                         ::testing::Values(Guarding{"Always", 1, true, true},
+                                           Guarding{"Never", 0, true, false},
+                                           Guarding{"NothingToBlock", 1, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(Arena, AtLowHealthItBacksOff) {
     Foe f = foe({0, 0, 0});
     SceneObject& p = player({0, 0, 2});
@@ -196,6 +256,29 @@ TEST_F(Arena, EachHitGoesToItsBarAndAtNoHealthItGoesDownIntoARagdoll) {
     EXPECT_EQ(f.ai.mode(), EnemyAI::Mode::Down);
     EXPECT_EQ(f.object.get<Ragdoll>()->state(), Ragdoll::State::Ragdolled);  // it stays down
     EXPECT_EQ(f.bar.hits.size(), 3u);
+}
+
+// Its chances come from the engine's seeded numbers: the same seed, the same fight.
+TEST(EnemyAIRepeats, TheSameSeedFightsTheSameFight) {
+    struct Bout : Arena {
+        void TestBody() override {}
+        bool enemySwung() const { return swung("Enemy"); }
+        std::string fight() {
+            Foe f = foe({0, 0, 0}, 0, true, true);
+            f.ai.blockChance = 0.5f;
+            SceneObject& p = player({0, 0, 1.4f});
+            arm(p, true, false);
+            for (int i = 0; i < 12; ++i) {
+                p.get<CharacterMotor>()->attack();
+                run(0.5);
+            }
+            return trace.str();
+        }
+    };
+    Bout a, b;
+    const std::string first = a.fight(), second = b.fight();
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(a.enemySwung());
 }
 
 TEST_F(Arena, WithoutAMotorItRemovesItselfAndSaysSo) {
