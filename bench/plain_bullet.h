@@ -46,14 +46,15 @@ class PlainBullet {
     }
     // A dynamic body; `inner`: the radius of the ball that sweeps it when it moves fast.
     btRigidBody& body(btCollisionShape& shape, float mass, const btTransform& pose,
-                      float linearDamping, float angularDamping, float friction, float inner) {
+                      float linearDamping, float angularDamping, float friction, float inner,
+                      float sleepLinear = 0.2f, float sleepAngular = 0.2f) {
         btVector3 inertia;
         shape.calculateLocalInertia(mass, inertia);
         auto b = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &shape, inertia));
         b->setWorldTransform(pose);
         b->setDamping(linearDamping, angularDamping);
-        b->setSleepingThresholds(0.2f, 0.2f);
+        b->setSleepingThresholds(sleepLinear, sleepAngular);
         b->setFriction(friction);
         b->setCcdMotionThreshold(inner * 0.5f);
         b->setCcdSweptSphereRadius(inner * 0.5f);

@@ -114,7 +114,8 @@ struct Plain {
         const btTransform pose = btTransform(bench::bt(o.rotation()), bench::bt(o.position())) *
                                  btTransform(bench::bt(d.rotation), bench::bt(d.centre));
         return bullet.body(bullet.keep(std::move(shape)), part.mass, pose, part.drag,
-                           part.angularDrag, part.friction, inner);
+                           part.angularDrag, part.friction, inner, part.sleepLinear,
+                           part.sleepAngular);
     }
     // The joint in world space, as the physics subsystem hands it to our world.
     static ConstraintDesc joint(const SceneObject& o, const Joint& j) {

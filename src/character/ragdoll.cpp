@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "character/character_interface.h"
+#include "character/ragdoll_standalone.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -63,6 +64,8 @@ constexpr std::array<PartSpec, 11> kParts{{
 }};
 
 constexpr float kLinearDrag = 0.05f, kAngularDrag = 0.85f, kFriction = 0.7f;
+// A body lying on its joints' limits trembles a little: it sleeps all the same.
+constexpr float kSleepLinear = 0.3f, kSleepAngular = 1.0f;
 constexpr float kHipsLyingHeight = 0.12f;  // above the floor, for a figure 1.75 m tall
 constexpr float kDeathFade = 0.2f;         // longer than the graph's fade into "Death"
 
@@ -90,6 +93,7 @@ bool inGetUpStates(std::string_view state) {
 
 void Ragdoll::bind(Ops<Ragdoll>& ops) {
     ops.add("ActivateRagdoll", &Ragdoll::ActivateRagdoll);
+    ops.add("OnRagdollCollisionEnter", &Ragdoll::OnRagdollCollisionEnter);
 }
 
 Rigidbody* Ragdoll::part(HumanBone b) const {
@@ -148,6 +152,8 @@ void Ragdoll::buildParts() {
         body.drag = kLinearDrag;
         body.angularDrag = kAngularDrag;
         body.friction = kFriction;
+        body.sleepLinear = kSleepLinear;
+        body.sleepAngular = kSleepAngular;
         p.body = body.refAs<Rigidbody>();
         const float r = spec.radius * scale;
         Collider* shape = nullptr;
@@ -272,6 +278,14 @@ void Ragdoll::ActivateRagdoll() {
             b->setAngularVelocity({});
         }
     engine().trace().event("ragdoll", {{"path", object().path()}, {"on", true}});
+}
+
+void Ragdoll::OnRagdollCollisionEnter(const RagdollCollision& collision) {
+    if (!(collision.ImpactForce() > 1)) return;
+    const double now = engine().time().time;
+    if (now - lastImpact_ < impactInterval) return;
+    lastImpact_ = now;
+    playSound(engine(), impactSound);
 }
 
 bool Ragdoll::faceUp() const {

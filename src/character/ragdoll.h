@@ -40,6 +40,7 @@ namespace aisle {
 class AnimationController;
 class Collider;
 class Joint;
+class RagdollCollision;
 class Rigidbody;
 
 class Ragdoll : public Component {
@@ -67,6 +68,7 @@ class Ragdoll : public Component {
     bool faceUp() const;
 
     void ActivateRagdoll();
+    void OnRagdollCollisionEnter(const RagdollCollision& collision);
 
   protected:
     void start() override;

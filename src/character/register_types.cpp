@@ -2,6 +2,7 @@
 
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
+#include "character/enemy_ai.h"
 #include "character/follow_camera.h"
 #include "character/goal_arrow.h"
 #include "character/hit_box.h"
@@ -33,6 +34,7 @@ void registerTypes(Engine& engine) {
     engine.registerType<CharacterMotor>("CharacterMotor");
     engine.registerType<PlayerController>("PlayerController");
     engine.registerType<TriggerAction>("TriggerAction");
+    engine.registerType<EnemyAI>("EnemyAI");
 }
 
 }  // namespace aisle::character

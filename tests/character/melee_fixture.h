@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "character/character_sounds.h"
 #include "character/collectable_melee.h"
 #include "character/damage.h"
 #include "character/hit_box.h"
@@ -96,6 +97,7 @@ class Melee : public ::testing::Test {
 
     Melee() {
         e.trace().setOutput(&trace);
+        registerCharacterSounds(e.assets());  // a ragdoll's landing thuds
         hero.add<CapsuleCollider>(0.3f, 1.8f, Vec3{0, 0.9f, 0});
         hero.add<Rigidbody>().isKinematic = true;
         weaponHandler = &handler("handler@sword", HumanBone::RightHand);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "character/ragdoll_fixture.h"
+#include "character/ragdoll_standalone.h"
 #include "platform/physics/joint.h"
 
 namespace aisle::test {
@@ -117,6 +118,26 @@ TEST_F(FallYard, HingesStayWithinTheirLimitsThroughAFall) {
     EXPECT_LT(over, 0.5f);
 }
 
+// A thin deck (5 cm) high up: a limp body dropped two metres onto it stays on it.
+TEST_F(FallYard, AFallFromAHeightStaysOnAThinDeck) {
+    SceneObject& deck = e.createObject("Deck");
+    deck.setPosition({0, 3, 0});
+    deck.add<BoxCollider>(Vec3{6, 0.05f, 6});
+    Figure f = figure("Dummy", {0, 5, 0});
+    run(0.05);
+    f.root->setPosition({0, 5.2f, 0});
+    f.root->setRotation(Quat::axisAngle({0, 0, 1}, 1.4f));  // on its side, the whole length flat
+    f.root->sendMessage("ActivateRagdoll");
+    float lowest = 1e9f;
+    ASSERT_TRUE(runUntil(10, [&] {
+        if (f.ragdoll->state() != Ragdoll::State::Ragdolled) return true;
+        lowest = std::min(lowest, lowestPart(f));
+        return false;
+    }));
+    EXPECT_GT(lowest, 3.025f - 0.06f) << "a part went through the deck";
+    EXPECT_NEAR(f.root->position().y, 3.025f, 0.02f) << "it got up off the deck";
+}
+
 struct Missing {
     const char* name;
     BoneSet without;
@@ -173,6 +194,11 @@ TEST_F(FallYard, AFigureAtNoHealthStaysDownUntilItsHealthComesBack) {
     run(9);
     EXPECT_EQ(f.ragdoll->state(), Ragdoll::State::Ragdolled);
     EXPECT_TRUE(f.character->isRagdolled);
+    // Lying there it costs nothing: every part has fallen asleep.
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (const Rigidbody* p = f.ragdoll->part(boneAt(i))) {
+            EXPECT_TRUE(p->isSleeping()) << boneName(boneAt(i));
+        }
     f.character->health = 50;
     ASSERT_TRUE(runUntil(3, [&] { return f.ragdoll->state() != Ragdoll::State::Ragdolled; }));
 }
@@ -213,6 +239,91 @@ TEST_F(FallYard, AnotherActivationWhileLyingChangesNothing) {
     EXPECT_EQ(lines("ragdoll").size(), 1u);
     EXPECT_EQ(f.character->calls.size(), 1u);
     EXPECT_EQ(f.root->find("Hips")->position(), hips);
+}
+
+struct Impact {
+    const char* name;
+    std::vector<std::pair<double, float>> hits;  // seconds after the first, impact speed
+    std::uint32_t thuds;
+};
+
+class RagdollImpacts : public FallYard, public ::testing::WithParamInterface<Impact> {};
+
+TEST_P(RagdollImpacts, AThudAboveForceOneAndNotTwiceAtOnce) {
+    const Impact& c = GetParam();
+    Figure f = figure("Dummy", {0, 0, 0});
+    SceneObject& hand = *f.root->get<Skeleton>()->bone(HumanBone::RightHand);
+    run(0.1);
+    double at = 0;
+    for (const auto& [when, speed] : c.hits) {
+        run(when - at);
+        at = when;
+        Collision touch;
+        touch.relativeVelocity = {0, -speed, 0};
+        f.root->sendMessage("OnRagdollCollisionEnter", RagdollCollision(hand.ref(), touch));
+    }
+    EXPECT_EQ(audio.playCount(sounds::RagdollImpact), c.thuds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ragdoll, RagdollImpacts,
+    ::testing::Values(Impact{"Soft", {{0, 0.6f}}, 0}, Impact{"ExactlyOne", {{0, 1.f}}, 0},
+                      Impact{"JustAboveOne", {{0, 1.05f}}, 1}, Impact{"Hard", {{0, 7.f}}, 1},
+                      // A landing: several parts within a moment are one thud.
+                      Impact{"ALanding", {{0, 3.f}, {0, 2.5f}, {0.05, 4.f}}, 1},
+                      Impact{"TwoFalls", {{0, 3.f}, {0.5, 3.f}}, 2},
+                      Impact{"ASoftOneDoesNotMuteTheNext", {{0, 0.5f}, {0.02, 2.f}}, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The thuds come from a real fall too, through the body parts' contact messages.
+TEST_F(FallYard, AFallThudsThroughTheBodyPartsContactMessages) {
+    Figure f = figure("Dummy", {0, 0, 0});
+    for (std::size_t i = 0; i < kHumanBoneCount; ++i)
+        if (SceneObject* b = f.root->get<Skeleton>()->bone(boneAt(i))) b->add<CollisionMessage>();
+    run(0.1);
+    f.root->setPosition({0, 0.8f, 0});
+    f.root->sendMessage("ActivateRagdoll");
+    run(2);
+    EXPECT_GE(audio.playCount(sounds::RagdollImpact), 1u);
+    const std::uint32_t landed = audio.playCount(sounds::RagdollImpact);
+    run(1);  // lying still makes no more noise
+    EXPECT_EQ(audio.playCount(sounds::RagdollImpact), landed);
+}
+
+// A training dummy: its own health and capsule (RagdollStandalone) and the ragdoll. A blow with
+// activeRagdoll knocks it down; it gets up and stands on its capsule again, and one with no
+// health left stays down.
+TEST_F(FallYard, ADummyKnockedDownGetsUpAndOneWithNoHealthStaysDown) {
+    auto dummy = [&](const std::string& name, Vec3 at) -> SceneObject& {
+        SceneObject& o = e.createObject(name);
+        o.setPosition(at);
+        Skeleton::build(o);
+        o.add<AnimationController>().setGraph(person);
+        o.add<Rigidbody>().freezeRotation = true;
+        o.add<CapsuleCollider>(0.3f, 1.8f, Vec3{0, 0.9f, 0});
+        o.add<RagdollStandalone>();
+        o.add<Ragdoll>();
+        return o;
+    };
+    SceneObject& knocked = dummy("Knocked", {0, 0, 0});
+    SceneObject& beaten = dummy("Beaten", {3, 0, 0});
+    run(0.1);
+    knocked.sendMessage("TakeDamage", Damage(10, false, true, {}, Recoil_ID::hard));
+    beaten.sendMessage("TakeDamage", Damage(100, false, true, {}, Recoil_ID::hard));
+    auto* standalone = knocked.get<RagdollStandalone>();
+    EXPECT_TRUE(standalone->ragdolled());
+    EXPECT_FALSE(knocked.get<CapsuleCollider>()->enabled());
+    EXPECT_TRUE(knocked.get<Rigidbody>()->isKinematic);
+    ASSERT_TRUE(
+        runUntil(12, [&] { return knocked.get<Ragdoll>()->state() == Ragdoll::State::Animated; }));
+    EXPECT_FALSE(standalone->ragdolled());
+    EXPECT_TRUE(knocked.get<CapsuleCollider>()->enabled());
+    EXPECT_FALSE(knocked.get<Rigidbody>()->isKinematic);
+    run(1);
+    EXPECT_NEAR(knocked.position().y, 0, 0.05f);
+    EXPECT_NEAR(knocked.up().y, 1, 1e-4f);
+    EXPECT_EQ(beaten.get<Ragdoll>()->state(), Ragdoll::State::Ragdolled);
+    EXPECT_TRUE(beaten.get<RagdollStandalone>()->ragdolled());
 }
 
 }  // namespace

@@ -197,6 +197,8 @@ void Physics::syncBody(Rigidbody& rb) {
         d.angularDamping = built.angularDrag;
         d.freezeRotation = built.freezeRotation;
         d.friction = built.friction;
+        d.sleepLinear = built.sleepLinear;
+        d.sleepAngular = built.sleepAngular;
         try {
             rb.id_ = world_.createBody(d);
         } catch (const std::invalid_argument& e) {

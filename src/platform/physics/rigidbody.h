@@ -4,9 +4,9 @@
 // a kinematic body follows its object when the object is moved, pushing what is in its way.
 //
 // The fields are read at every physics step. Kinematic, gravity and the layer switch in place;
-// mass, drag, friction and freezeRotation are built into the body, so changing them later
-// rebuilds it (its contacts begin afresh). Switching the component off takes the body out of
-// the world and leaves its colliders static.
+// mass, drag, friction, the sleep thresholds and freezeRotation are built into the body, so
+// changing them later rebuilds it (its contacts begin afresh). Switching the component off takes
+// the body out of the world and leaves its colliders static.
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +30,10 @@ class Rigidbody : public Component {
     float drag = 0;               // 0..1, fraction of velocity lost per second
     float angularDrag = 0.05f;
     float friction = 0.5f;
+    // Below these speeds (m/s, rad/s) for two seconds it falls asleep; a limp figure's parts,
+    // trembling on their joints' limits, need them raised.
+    float sleepLinear = 0.2f;
+    float sleepAngular = 0.2f;
 
     // Velocity of the centre of mass. Set before the body exists (its first step), it is kept
     // and applied then. Kinematic bodies report the velocity of their last move.
@@ -56,11 +60,13 @@ class Rigidbody : public Component {
   private:
     friend class Physics;
     struct Built {
-        float mass, drag, angularDrag, friction;
+        float mass, drag, angularDrag, friction, sleepLinear, sleepAngular;
         bool freezeRotation;
         friend bool operator==(const Built&, const Built&) = default;
     };
-    Built built() const { return {mass, drag, angularDrag, friction, freezeRotation}; }
+    Built built() const {
+        return {mass, drag, angularDrag, friction, sleepLinear, sleepAngular, freezeRotation};
+    }
 
     bool tracked_ = false;
     BodyId id_{};
