@@ -2,8 +2,12 @@
 // where the elements land on windows of two sizes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <tuple>
 
+#include "platform/anim/figure_look.h"
+#include "platform/anim/skeleton.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/install.h"
@@ -96,6 +100,37 @@ TEST_F(DrawListTest, TheFirstShownCameraAndLightSetTheView) {
     EXPECT_EQ(list.view.ambient, 0.5f);
     EXPECT_EQ(list.width, 800);
     EXPECT_EQ(list.height, 600);
+}
+
+// What the camera cannot see, and small scenery right beside it, is left out; people are drawn
+// wherever their hips are in view.
+TEST_F(DrawListTest, OnlyWhatTheCameraSeesIsDrawn) {
+    SceneObject& cam = e.createObject("Camera");
+    cam.add<Camera>().clearRadius = 2.5f;  // 60 degrees up and down, looking along +Z
+    shape("Ahead", ShapeKind::Box, {0, 0, 10});
+    shape("Behind", ShapeKind::Box, {0, 0, -10});
+    shape("FarLeft", ShapeKind::Box, {-30, 0, 10});
+    shape("EdgeOfView", ShapeKind::Box, {10.9f, 0, 10});  // its centre just outside, a side in
+    shape("Overhead", ShapeKind::Box, {0, 9, 10});
+    shape("BesideTheEye", ShapeKind::Box, {1.2f, 0, 0.5f});
+    SceneObject& wall = shape("Wall", ShapeKind::Box, {1.2f, 0, 5});
+    wall.get<MeshShape>()->size = {0.2f, 3, 20};  // near too, but big: stays
+    for (auto [name, z] : {std::pair{"Seen", 6.f}, std::pair{"Unseen", -6.f}}) {
+        SceneObject& person = e.createObject(name);
+        person.setPosition({0, 0, z});
+        Skeleton::build(person);
+        person.add<FigureLook>().dress(Outfit{});
+    }
+    e.frame(1.0 / 60);
+
+    buildDrawList(e, 1280, 720, list);
+    std::set<std::string> drawn;
+    for (const ShapeDraw& d : list.shapes) {
+        const SceneObject* o = d.object.get();
+        while (o && o->parent()) o = o->parent();  // a figure's piece: its figure
+        if (o) drawn.insert(o->name());
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"Ahead", "EdgeOfView", "Seen", "Wall"}));
 }
 
 TEST_F(DrawListTest, ElementsBackToFrontByCanvasOrderThenSceneOrder) {

@@ -1,8 +1,11 @@
 #include "platform/sdl/draw_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
+#include "platform/anim/skeleton.h"
 #include "platform/engine.h"
 #include "platform/sdl/figure_draw.h"
 #include "platform/ui/image.h"
@@ -180,6 +183,34 @@ struct UiGather {
     }
 };
 
+// The camera's view as five planes (near and the four sides; the far plane culls little here),
+// each given by its inward normal in the camera's space.
+class Frustum {
+  public:
+    Frustum(const SceneView& v, int width, int height)
+        : eye_(v.eye), toCamera_(v.rotation.conjugate()), near_(v.nearPlane) {
+        const float tanV = std::tan(v.fieldOfView * 3.14159265f / 360);
+        const float tanH = tanV * (height > 0 ? float(width) / float(height) : 1.f);
+        const float cv = 1 / std::sqrt(1 + tanV * tanV), ch = 1 / std::sqrt(1 + tanH * tanH);
+        sides_ = {
+            {{ch, 0, tanH * ch}, {-ch, 0, tanH * ch}, {0, cv, tanV * cv}, {0, -cv, tanV * cv}}};
+    }
+    // False only when a ball of `radius` round `centre` lies wholly outside.
+    bool operator()(Vec3 centre, float radius) const {
+        const Vec3 c = toCamera_.rotate(centre - eye_);
+        if (c.z < near_ - radius) return false;
+        for (const Vec3& n : sides_)
+            if (n.dot(c) < -radius) return false;
+        return true;
+    }
+
+  private:
+    Vec3 eye_;
+    Quat toCamera_;
+    float near_;
+    std::array<Vec3, 4> sides_;
+};
+
 // How near `eye` comes to the box a shape fills (its kind's box: round shapes count as boxes).
 float distanceTo(const ShapeDraw& d, Vec3 eye) {
     const Vec3 local = d.rotation.conjugate().rotate(eye - d.position);
@@ -197,13 +228,28 @@ void buildDrawList(const Engine& engine, int width, int height, DrawList& out) {
     out.height = height;
     Gather g{out, false, false, {}};
     engine.forEachRoot([&](const SceneObject& r) { g.walk(r); });
-    if (const float r = out.view.clearRadius; out.view.hasCamera && r > 0) {
+    if (!out.view.hasCamera) {
+        for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
+    } else {
+        // What the camera cannot see is left out here: the software driver would shade every
+        // vertex of it before clipping it away.
+        const Frustum sees(out.view, width, height);
+        const float clear = out.view.clearRadius;
         std::erase_if(out.shapes, [&](const ShapeDraw& d) {
+            if (!sees(d.position, d.extents.length() / 2)) return true;
             const float side = std::max({d.extents.x, d.extents.y, d.extents.z});
-            return side < r && distanceTo(d, out.view.eye) < r;
+            return clear > 0 && side < clear && distanceTo(d, out.view.eye) < clear;
         });
+        for (const FigureLook* look : g.figures) {
+            // The hips, wherever the figure lies (a ragdoll leaves its object behind); no limb
+            // reaches further from them than this.
+            const Skeleton* skeleton = look->object().get<Skeleton>();
+            const SceneObject* hips = skeleton ? skeleton->bone(HumanBone::Hips) : nullptr;
+            const float reach = 1.3f * (skeleton ? skeleton->scale() : 1.f);
+            if (hips && !sees(hips->position(), reach)) continue;
+            appendFigure(*look, out.view.eye, out.shapes);
+        }
     }
-    for (const FigureLook* look : g.figures) appendFigure(*look, out.view.eye, out.shapes);
     if (const Ui* ui = engine.subsystem<Ui>()) {
         const Screen screen = ui->screen();
         UiGather u{out, engine.assets().pictures,
