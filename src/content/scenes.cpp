@@ -2,6 +2,7 @@
 
 #include "character/key_map.h"
 #include "character/register_types.h"
+#include "world/register_types.h"
 #include "content/assets.h"
 #include "content/figures.h"
 #include "content/gameplay_scene.h"
@@ -26,6 +27,7 @@ void registerTypes(Engine& engine) {
     monetization::registerTypes(engine);
     registerServingTypes(engine);
     character::registerTypes(engine);
+    world::registerTypes(engine);
     engine.registerType<Text>("Text");
     engine.registerType<MoveStick>("MoveStick");
 }

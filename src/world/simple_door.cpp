@@ -1,0 +1,123 @@
+#include "world/simple_door.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/nav/navigation.h"
+
+namespace aisle {
+
+namespace {
+// Clears a flag when the sequence that set it ends, also when it is killed with its owner.
+struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+}  // namespace
+
+void SimpleDoor::bind(Ops<SimpleDoor>& ops) {
+    ops.field("isOpen", &SimpleDoor::isOpen);
+    ops.field("isInTransition", &SimpleDoor::isInTransition);
+    ops.field("angleOfOpen", &SimpleDoor::angleOfOpen);
+    ops.field("angle", &SimpleDoor::angle);
+}
+
+void SimpleDoor::start() {
+    if (!pivot.get()) {
+        setEnabled(false);
+        return;
+    }
+    if (NavObstacle* o = object().getInChildren<NavObstacle>(true)) {
+        navMeshObstacle = o->refAs<NavObstacle>();
+        o->setEnabled(false);  // it carves while on
+    }
+}
+
+bool SimpleDoor::operatedBy(const SceneObject& o) const {
+    return std::find(tagsToOpen.begin(), tagsToOpen.end(), o.tag()) != tagsToOpen.end();
+}
+
+void SimpleDoor::onTriggerStay(SceneObject& other) {
+    if (!isActiveAndEnabled() || !operatedBy(other)) return;
+    if (autoOpen && !isOpen) {
+        const Vec3 forward = object().forward();
+        const Vec3 toward = other.position() - object().position();
+        const double lengths = std::sqrt(double(forward.dot(forward)) * double(toward.dot(toward)));
+        float angle = 0;
+        if (lengths >= 1e-15) {
+            const double c = std::clamp(double(forward.dot(toward)) / lengths, -1.0, 1.0);
+            angle = static_cast<float>(std::acos(c) * 57.29577951308232);
+        }
+        if (angle >= 60 && angle < 120) return;  // beside the door
+        const bool wanted = angle >= 120;
+        if (!isInTransition || (currentAngle.y > -angleToInvert && currentAngle.y < angleToInvert))
+            invertAngle = wanted;
+        if (!openingRuns_) startSequence(opening());
+        return;
+    }
+    if (isInTransition && isOpen) {  // closing: stop it, the next report opens again
+        stop = true;
+        isOpen = false;
+    }
+}
+
+void SimpleDoor::onTriggerExit(SceneObject& other) {
+    if (!isActiveAndEnabled()) return;
+    if (autoClose && isOpen && operatedBy(other) && !closingRuns_) startSequence(closing());
+}
+
+void SimpleDoor::turn() {
+    if (SceneObject* p = pivot.get()) p->setLocalRotation(Quat::euler(0, currentAngle.y, 0));
+}
+
+void SimpleDoor::setObstacle(bool on) {
+    if (NavObstacle* o = navMeshObstacle.get()) o->setEnabled(on);
+}
+
+void SimpleDoor::traceReached() {
+    engine().trace().event("door", {{"path", object().path()}, {"angle", currentAngle.y}});
+}
+
+Task SimpleDoor::opening() {
+    Running running(openingRuns_);
+    isInTransition = true;
+    setObstacle(true);
+    for (;;) {
+        const float target = invertAngle ? -angleOfOpen : angleOfOpen;
+        if (currentAngle.y == target) break;
+        co_await endOfFrame();
+        const float step = speedOpen * 100 * static_cast<float>(engine().time().deltaTime);
+        currentAngle.y = invertAngle ? std::clamp(currentAngle.y - step, -angleOfOpen, 0.f)
+                                     : std::clamp(currentAngle.y + step, 0.f, angleOfOpen);
+        turn();
+    }
+    isOpen = true;
+    isInTransition = false;
+    traceReached();
+}
+
+Task SimpleDoor::closing() {
+    Running running(closingRuns_);
+    co_await waitSeconds(timeToClose);
+    isInTransition = true;
+    while (currentAngle.y != 0) {
+        co_await endOfFrame();
+        if (stop) break;
+        const float step = speedClose * 100 * static_cast<float>(engine().time().deltaTime);
+        currentAngle.y = invertAngle ? std::clamp(currentAngle.y + step, -angleOfOpen, 0.f)
+                                     : std::clamp(currentAngle.y - step, 0.f, angleOfOpen);
+        turn();
+    }
+    const bool shut = !stop;
+    if (!stop) isInTransition = false;
+    stop = false;
+    isOpen = false;
+    setObstacle(false);
+    if (shut) traceReached();
+}
+
+}  // namespace aisle

@@ -1,0 +1,62 @@
+#pragma once
+// A hinged door that swings open, away from whoever comes, when a character with one of its tags
+// stands in front of it or behind it, and swings shut a while after they have gone. It sits on
+// an object with a trigger volume round the doorway; the leaf hangs from `pivot`, turned about
+// its vertical axis. While it is opening, open or closing, a navigation obstacle under it (if
+// there is one) carves the doorway out of the walkable area.
+//
+// One opening and one closing sequence at most run at a time: the volume reports every physics
+// step, and each further sequence would move the leaf again in the same frame.
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/physics/physics_reports.h"
+#include "platform/reports.h"
+#include "platform/task.h"
+
+namespace aisle {
+
+class NavObstacle;
+
+class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
+  public:
+    ObjectRef pivot;
+    bool autoOpen = true;
+    bool autoClose = true;
+    float angleOfOpen = 90;    // degrees
+    float angleToInvert = 30;  // degrees
+    float speedClose = 2;      // hundreds of degrees per second
+    float speedOpen = 2;
+    float timeToClose = 1;  // seconds
+    std::vector<std::string> tagsToOpen{"Player"};
+    bool isOpen = false;
+    bool isInTransition = false;
+    bool stop = false;
+    Ref<NavObstacle> navMeshObstacle;
+
+    float angle() const { return currentAngle.y; }
+    static void bind(Ops<SimpleDoor>& ops);
+
+    void onTriggerStay(SceneObject& other) override;
+    void onTriggerExit(SceneObject& other) override;
+
+  protected:
+    void start() override;
+
+  private:
+    bool operatedBy(const SceneObject& o) const;
+    Task opening();
+    Task closing();
+    void turn();
+    void setObstacle(bool on);
+    void traceReached();
+
+    Vec3 currentAngle{};
+    bool invertAngle = false;
+    bool openingRuns_ = false, closingRuns_ = false;
+};
+
+}  // namespace aisle
