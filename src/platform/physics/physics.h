@@ -76,6 +76,13 @@ class Physics : public Subsystem {
     std::vector<Overlap> overlapSphere(Vec3 centre, float radius,
                                        std::uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
+    // Colliders whose world box meets `box` (see PhysicsWorld::overlapBounds).
+    std::vector<Overlap> overlapBounds(const Aabb& box, std::uint32_t layerMask = kAllLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore);
+
+    // The scene objects of a hit of world() itself. Many casts in one go can sync() once and
+    // then cast through world(), which skips the bringing up to date the casts above do.
+    RaycastHit hitFrom(const CastHit& h) const;
 
     // The pair neither collides nor reports until ignored no more; kept while either collider
     // is switched off and on again, forgotten when either is destroyed.
@@ -108,7 +115,7 @@ class Physics : public Subsystem {
     void applyIgnores(Collider& c);
     void writeBack();
     void deliver();
-    RaycastHit hitFrom(const CastHit& h) const;
+    std::vector<Overlap> overlapsOf(const std::vector<ColliderRef>& found) const;
     Ref<Collider> colliderOf(std::uint64_t user) const;
     Ref<Rigidbody> bodyOf(std::uint64_t user) const;
 
