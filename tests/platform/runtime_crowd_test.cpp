@@ -53,8 +53,8 @@ bool goes(int i) {
 }
 
 TEST(RuntimeCrowd, DelayedCallsOfTheDestroyedNeverFireAndTheRestKeepTheirOrder) {
+    Journal j;  // outlives the engine, whose teardown still writes to it
     Engine e;
-    Journal j;
     std::vector<Pinged*> crowd;
     std::vector<int> survivors;
     for (int i = 0; i < kCrowd; ++i) {
@@ -88,8 +88,8 @@ Task pingAfter(Journal* j, int n, double seconds) {
 }
 
 TEST(RuntimeCrowd, SequencesOfTheDestroyedNeverResumeAndTheRestKeepTheirOrder) {
-    Engine e;
     Journal j;
+    Engine e;
     std::vector<Owner*> crowd;
     std::vector<int> survivors;
     for (int i = 0; i < kCrowd; ++i) {
@@ -122,8 +122,8 @@ std::vector<std::string> linesEnding(const Journal& j, const std::string& end) {
 }
 
 TEST(RuntimeCrowd, UpdatesAndStartsKeepTheirOrderWhenMostGo) {
-    Engine e;
     Journal j;
+    Engine e;
     std::vector<Probe*> crowd;
     for (int i = 0; i < 100; ++i)
         crowd.push_back(&e.createObject("U").add<Probe>(j, "u" + std::to_string(i)));
