@@ -89,9 +89,10 @@ void BM_AnimateFigures(benchmark::State& state) {
         std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["figures_us"] = figureUs;
-    state.counters["floor_us"] = floorBest;
+    state.counters["floor_figures_us"] = floorBest;
     state.counters["x_floor"] = figureUs / floorBest;
-    state.counters["target_us"] = 500;
+    state.counters["target_x_floor"] = 2;
+    state.counters["target_figures_us"] = 500;
 }
 BENCHMARK(BM_AnimateFigures)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

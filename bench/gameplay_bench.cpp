@@ -29,7 +29,10 @@ void BM_GamePlayBuild(benchmark::State& state) {
         e.reset();
         state.ResumeTiming();
     }
-    state.counters["target_ms"] = 20;
+    state.counters["build_ms"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["target_build_ms"] = 20;
 }
 BENCHMARK(BM_GamePlayBuild)->Unit(benchmark::kMillisecond);
 
@@ -38,17 +41,25 @@ void BM_GamePlayFrame(benchmark::State& state) {
     auto e = gameEngine(14);
     e->startWith(aisle::scenes::GamePlay);
     for (int i = 0; i < 3; ++i) e->frame(1.0 / 60);
-    if (auto* timer = e->find("GamePlay")->find("Level15/Canvas/Timer")) {
-        timer->setActive(true);
-        // Long enough for every iteration: run out, the countdown would end the flight and the
-        // frames measured would be the game-over screen's.
-        if (auto* countdown = timer->get<aisle::CountDownTimer>()) countdown->timeRemaining = 1e7f;
+    // Without the timer running the frames measured would not be a flight's.
+    auto* timer = e->find("GamePlay") ? e->find("GamePlay")->find("Level15/Canvas/Timer") : nullptr;
+    auto* countdown = timer ? timer->get<aisle::CountDownTimer>() : nullptr;
+    if (!countdown) {
+        state.SkipWithError("no GamePlay/Level15/Canvas/Timer with a countdown in the scene");
+        return;
     }
+    timer->setActive(true);
+    // Long enough for every iteration: run out, the countdown would end the flight and the
+    // frames measured would be the game-over screen's.
+    countdown->timeRemaining = 1e7f;
     for (int i = 0; i < 60; ++i) e->frame(1.0 / 60);
     for (auto _ : state) e->frame(1.0 / 60);
     if (e->currentScene() != aisle::scenes::GamePlay)
         state.SkipWithError("the flight ended while being measured");
-    state.counters["target_us"] = 167;
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["target_frame_us"] = 167;
 }
 BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond);
 

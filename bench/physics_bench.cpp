@@ -94,6 +94,7 @@ void BM_PhysicsCabinStep(benchmark::State& state) {
     state.counters["colliders"] = cabin.colliders;
     state.counters["stays_per_step"] = stays / steps;  // the walk really crosses the triggers
     state.counters["frame_pct"] = spent.count() / steps / kFrameSeconds * 100;
+    state.counters["target_frame_pct"] = 5;
 }
 BENCHMARK(BM_PhysicsCabinStep);
 

@@ -86,6 +86,7 @@ void BM_PhysicsComponentsCabinFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["colliders"] = cabin.colliders;
     state.counters["frame_pct"] = spent.count() / frames / kFrameSeconds * 100;
+    state.counters["target_frame_pct"] = 5;
 }
 BENCHMARK(BM_PhysicsComponentsCabinFrame);
 

@@ -4,6 +4,7 @@
 // on screen. The GL cases need a display (run under xvfb-run) and are skipped without one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -153,6 +154,8 @@ void BM_BuildAndSubmit(benchmark::State& state) {
     const auto n = double(state.iterations());
     state.counters["build_ms"] = buildMs / n;
     state.counters["submit_ms"] = submitMs / n;
+    state.counters["frame_ms"] = (buildMs + submitMs) / n;
+    state.counters["target_frame_ms"] = 2;
     state.counters["draw_calls"] = rig.renderer->stats().drawCalls;
 }
 // Argument 0: the stand-in cabin with its busy interface; 1: the game's level-15 cabin; 2: that
@@ -183,6 +186,7 @@ void BM_FrameRate(benchmark::State& state) {
     }
     const double seconds = msBetween(start, Clock::now()) / 1000;
     state.counters["fps"] = double(state.iterations()) / seconds;
+    state.counters["target_min_fps"] = 60;
     state.counters["width"] = w;
     state.counters["height"] = h;
 }
@@ -201,6 +205,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
+    double firstFrameMs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto e = cabinEngine();
@@ -213,8 +218,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         sdl::buildDrawList(*e, kWidth, kHeight, list);
         rig.renderer->submit(list);
         rig.window->swap();
-        state.SetIterationTime(msBetween(t0, Clock::now()) / 1000);
+        const double ms = msBetween(t0, Clock::now());
+        firstFrameMs += ms;
+        state.SetIterationTime(ms / 1000);
     }
+    state.counters["first_frame_ms"] =
+        firstFrameMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["target_first_frame_ms"] = 500;
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -37,6 +37,7 @@ void BM_SettingsWrite(benchmark::State& state) {
         std::sort(micros.begin(), micros.end());
         if (!micros.empty()) {
             state.counters["median_us"] = micros[micros.size() / 2];
+            state.counters["target_median_us"] = 1000;
             state.counters["p99_us"] = micros[micros.size() * 99 / 100];
         }
     }

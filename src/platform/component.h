@@ -87,6 +87,9 @@ class Component {
     bool removed_ = false;
     bool retired_ = false;  // its destroy calls ran; never again, also not with its object
     std::vector<SlotId> sequences_;
+    mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
+    std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
+    std::uint32_t startSlot_ = 0;             // its place in the start queue while queued
 };
 
 }  // namespace aisle

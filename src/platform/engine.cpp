@@ -22,7 +22,7 @@ Engine::Engine(EngineConfig config)
 Engine::~Engine() {
     tearingDown_ = true;
     // Destroy calls may make objects of their own (debris, an effect): those go too.
-    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+    for (int round = 0; round < 8 && !roots().empty(); ++round) {
         for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
         flushDestroys();
     }
@@ -48,7 +48,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     if (parent) {
         parent->children_.push_back(o);
     } else {
-        roots_.push_back(o);
+        linkRoot(*o);
     }
     ++objectCount_;
     if (batching_ > 0) batch_.push_back(o->ref());
@@ -67,9 +67,11 @@ void Engine::componentAttached(Component& c) {
         c.removed_ = c.retired_ = true;
         return;
     }
-    if (c.phases_ & kUpdate) updates_.push_back(&c);
-    if (c.phases_ & kFixedUpdate) fixedUpdates_.push_back(&c);
-    if (c.phases_ & kLateUpdate) lateUpdates_.push_back(&c);
+    for (int k = 0; k < kPasses; ++k) {
+        if (!(c.phases_ & (1u << k))) continue;
+        c.passSlot_[k] = static_cast<std::uint32_t>(passes_[k].size());
+        passes_[k].push_back(&c);
+    }
     // Inside a batch (a scene being built, a template being copied) everything wakes together
     // at the end, once the objects are placed; that includes objects older than the batch.
     if (batching_ > 0) {
@@ -133,6 +135,7 @@ std::string Engine::describe(const std::exception_ptr& e) {
 void Engine::queueStart(Component& c) {
     if (c.started_ || c.startQueued_) return;
     c.startQueued_ = true;
+    c.startSlot_ = static_cast<std::uint32_t>(starts_.size());
     starts_.push_back(&c);
 }
 
@@ -286,8 +289,9 @@ void Engine::retire(Component& c) {
     // Marked first: from here on it takes no new sequences, delayed calls or enabling, so
     // nothing its last calls start can outlive it.
     c.retired_ = true;
+    retiredThisFlush_.push_back(&c);
     scheduler_.stopAll(c);
-    scheduler_.cancel(c, kNoOp);
+    scheduler_.drop(c);
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
         c.onDisable();
@@ -353,9 +357,8 @@ void Engine::flushDestroys() {
             removedComponents.push_back(c);
         }
     }
-    auto dead = [](Component* c) { return c->removed_; };
-    for (auto* list : {&updates_, &fixedUpdates_, &lateUpdates_, &starts_})
-        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    for (Component* c : retiredThisFlush_) unlistPasses(*c);
+    retiredThisFlush_.clear();
 
     for (Component* c : removedComponents) {
         if (c->object_->retired_) continue;
@@ -363,20 +366,18 @@ void Engine::flushDestroys() {
         auto& v = c->object_->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
     }
-    // Unlink the top-most dead objects from living parents (or the roots) in one sweep each.
+    // Unlink the top-most dead objects from living parents (in one sweep each) or the roots.
     auto retired = [](SceneObject* o) { return o->retired_; };
-    bool rootsTouched = false;
     std::vector<SceneObject*> parents;
     for (SceneObject* o : freed) {
         if (!o->parent_) {
-            rootsTouched = true;
+            unlinkRoot(*o);
         } else if (!o->parent_->retired_ && !o->parent_->unlinking_) {
             o->parent_->unlinking_ = true;
             parents.push_back(o->parent_);
         }
     }
-    if (rootsTouched)
-        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), retired), roots_.end());
+    if (deadRoots_ > 32 && deadRoots_ * 2 > roots_.size()) compactRoots();
     for (SceneObject* p : parents) {
         p->unlinking_ = false;
         p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), retired),
@@ -389,6 +390,54 @@ void Engine::flushDestroys() {
         --objectCount_;
         delete o;
     }
+}
+
+void Engine::linkRoot(SceneObject& o) {
+    o.rootSlot_ = static_cast<std::uint32_t>(roots_.size());
+    roots_.push_back(&o);
+}
+
+void Engine::unlinkRoot(SceneObject& o) {
+    if (o.rootSlot_ >= roots_.size() || roots_[o.rootSlot_] != &o) return;
+    roots_[o.rootSlot_] = nullptr;
+    ++deadRoots_;
+}
+
+void Engine::compactRoots() const {
+    if (deadRoots_ == 0) return;
+    std::size_t n = 0;
+    for (SceneObject* r : roots_) {
+        if (!r) continue;
+        r->rootSlot_ = static_cast<std::uint32_t>(n);
+        roots_[n++] = r;
+    }
+    roots_.resize(n);
+    deadRoots_ = 0;
+}
+
+void Engine::unlistPasses(Component& c) {
+    for (int k = 0; k < kPasses; ++k) {
+        if (!(c.phases_ & (1u << k))) continue;
+        auto& list = passes_[k];
+        const std::uint32_t at = c.passSlot_[k];
+        if (at >= list.size() || list[at] != &c) continue;
+        list[at] = nullptr;
+        if (++deadInPass_[k] > 32 && deadInPass_[k] * 2 > list.size()) compactPass(k);
+    }
+    if (c.startQueued_ && c.startSlot_ < starts_.size() && starts_[c.startSlot_] == &c)
+        starts_[c.startSlot_] = nullptr;
+}
+
+void Engine::compactPass(int k) {
+    auto& list = passes_[k];
+    std::size_t n = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        c->passSlot_[k] = static_cast<std::uint32_t>(n);
+        list[n++] = c;
+    }
+    list.resize(n);
+    deadInPass_[k] = 0;
 }
 
 // --- scenes ----------------------------------------------------------------------------------
@@ -434,7 +483,7 @@ void Engine::applySceneSwitch() {
     std::string name;
     name.swap(pendingScene_);
     for (SceneObject* r : std::vector<SceneObject*>(roots_))
-        if (!r->surviveLoads_) destroy(*r);
+        if (r && !r->surviveLoads_) destroy(*r);
     // What the old scene still had pending goes with it.
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const PendingDestroy& d) {
@@ -447,7 +496,7 @@ void Engine::applySceneSwitch() {
     for (int round = 0; round < 8; ++round) {
         bool any = false;
         for (SceneObject* r : std::vector<SceneObject*>(roots_)) {
-            if (r->surviveLoads_) continue;
+            if (!r || r->surviveLoads_) continue;
             destroy(*r);
             any = true;
         }
@@ -481,6 +530,7 @@ void Engine::runStarts() {
     startBuffer_.swap(starts_);
     for (std::size_t i = 0; i < startBuffer_.size(); ++i) {
         Component* c = startBuffer_[i];
+        if (!c) continue;  // removed before its start
         c->startQueued_ = false;
         if (c->removed_ || c->started_ || !c->enabledCalled_) continue;
         c->started_ = true;
@@ -494,7 +544,7 @@ void Engine::runPass(const std::vector<Component*>& list, void (Component::*fn)(
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->enabledCalled_ && c->started_ && !c->removed_) (c->*fn)();
+        if (c && c->enabledCalled_ && c->started_ && !c->removed_) (c->*fn)();
     }
 }
 

@@ -95,7 +95,10 @@ class Engine {
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     // Walks every object in scene order (inactive ones too).
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
-    const std::vector<SceneObject*>& roots() const { return roots_; }
+    const std::vector<SceneObject*>& roots() const {
+        compactRoots();
+        return roots_;
+    }
     // Every root in scene order, the one all walks share: the scene's own roots first, then the
     // objects that survive loads. By index, since fn may make objects (they are appended). An fn
     // that returns a pointer ends the walk at the first non-null one, which is returned.
@@ -103,6 +106,7 @@ class Engine {
     SceneObject* forEachRoot(F&& fn) const {
         for (int pass = 0; pass < 2; ++pass)
             for (std::size_t i = 0; i < roots_.size(); ++i) {
+                if (!roots_[i]) continue;  // destroyed, its place not yet swept
                 SceneObject& r = *roots_[i];
                 if (r.surviveLoads() != (pass == 1)) continue;
                 if constexpr (std::is_void_v<std::invoke_result_t<F&, SceneObject&>>)
@@ -236,6 +240,14 @@ class Engine {
     void queueStart(Component& c);
     void runStarts();
     void runPass(const std::vector<Component*>& list, void (Component::*fn)());
+    // Roots and pass lists lose their dead by leaving a null in their place (each object and
+    // component knows its place), so a destroy costs the same however long the lists are; the
+    // nulls go in one sweep once they are most of a list.
+    void linkRoot(SceneObject& o);
+    void unlinkRoot(SceneObject& o);
+    void compactRoots() const;
+    void unlistPasses(Component& c);
+    void compactPass(int pass);
     void reportUrlFailures();
     void flushDestroys();
     void retire(SceneObject& o, std::vector<SceneObject*>& freed);
@@ -256,9 +268,18 @@ class Engine {
     SlotTable<SceneObject> objects_;
     SlotTable<Component> components_;
     Scheduler scheduler_;
-    std::vector<SceneObject*> roots_;  // scene roots then survivors, in creation order
+    // Scene roots then survivors, in creation order; null where one was destroyed or moved.
+    mutable std::vector<SceneObject*> roots_;
+    mutable std::size_t deadRoots_ = 0;
     std::size_t objectCount_ = 0;
-    std::vector<Component*> updates_, fixedUpdates_, lateUpdates_, starts_;
+    static constexpr int kPasses = 3;          // update, fixed update, late update
+    std::vector<Component*> passes_[kPasses];  // null where one was removed
+    std::size_t deadInPass_[kPasses] = {};
+    std::vector<Component*>& updates_ = passes_[0];
+    std::vector<Component*>& fixedUpdates_ = passes_[1];
+    std::vector<Component*>& lateUpdates_ = passes_[2];
+    std::vector<Component*> starts_;  // null where one was removed before its start
+    std::vector<Component*> retiredThisFlush_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> removeQueue_;
     std::vector<PendingDestroy> delayedDestroys_;

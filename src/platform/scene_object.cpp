@@ -48,15 +48,14 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     } else {
-        auto& roots = engine_->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
+        engine_->unlinkRoot(*this);
     }
     parent_ = parent;
     moved();
     if (parent_) {
         parent_->children_.push_back(this);
     } else {
-        engine_->roots_.push_back(this);
+        engine_->linkRoot(*this);
     }
     if (keepWorldPlacement) {
         setPosition(worldPos);
@@ -69,7 +68,12 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
 }
 
 void SceneObject::setAsLastSibling() {
-    auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    if (!parent_) {
+        engine_->unlinkRoot(*this);
+        engine_->linkRoot(*this);
+        return;
+    }
+    auto& siblings = parent_->children_;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
 }

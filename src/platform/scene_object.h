@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flags, a place in the hierarchy, a transform and the
 // components it carries. Owned by the engine; reach it across frames only through an ObjectRef.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,7 @@ class SceneObject {
     bool retired_ = false;  // its destroy calls ran; freed at the end of this flush
     bool unlinking_ = false;
     SceneObject* parent_ = nullptr;
+    std::uint32_t rootSlot_ = 0;  // its place in the engine's roots while it is one
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_{};

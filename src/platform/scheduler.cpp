@@ -1,6 +1,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/component.h"
 
@@ -73,16 +74,45 @@ void Scheduler::reserve(std::size_t calls, std::size_t tasks) {
 
 void Scheduler::invoke(const Component& c, OpId op, double delay) {
     calls_.push({time_.time + std::max(0.0, delay), seq_++, c.id_, op});
+    ++c.pendingCalls_;
 }
 
 void Scheduler::cancel(const Component& c, OpId op) {
+    if (c.pendingCalls_ == 0) return;
     auto match = [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); };
+    const std::size_t before = calls_.size() + callsMadeThisPass_.size();
     calls_.removeIf(match);
     // Calls made while the delayed-call pass runs wait beside the queue until it ends.
     std::erase_if(callsMadeThisPass_, match);
+    c.pendingCalls_ -=
+        static_cast<std::uint32_t>(before - calls_.size() - callsMadeThisPass_.size());
+}
+
+void Scheduler::drop(const Component& c) {
+    deadCalls_ += c.pendingCalls_;
+    c.pendingCalls_ = 0;
+    if (worthSweeping(deadCalls_, calls_.size())) sweepCalls();
+}
+
+bool Scheduler::callIsDead(const Timed& t) const {
+    const Component* c = components_.resolve(t.target);
+    return !c || c->retired_;
+}
+
+void Scheduler::sweepCalls() {
+    const std::size_t before = calls_.size();
+    calls_.removeIf([&](const Timed& t) { return callIsDead(t); });
+    deadCalls_ -= before - calls_.size();
+}
+
+void Scheduler::sweepWaits() {
+    const std::size_t before = waits_.size();
+    waits_.removeIf([&](const Timed& t) { return !slot(t.target); });
+    deadWaits_ -= before - waits_.size();
 }
 
 bool Scheduler::isPending(const Component& c, OpId op) const {
+    if (c.pendingCalls_ == 0) return false;
     auto match = [&](const Timed& t) { return t.target == c.id_ && t.op == op; };
     return calls_.anyOf(match) ||
            std::any_of(callsMadeThisPass_.begin(), callsMadeThisPass_.end(), match);
@@ -137,6 +167,7 @@ void Scheduler::finish(SlotId id) {
     t->handle = {};
     t->owner = nullptr;
     t->killed = false;
+    if (std::exchange(t->timed, false)) ++deadWaits_;
     if (++t->generation == 0) t->generation = 1;
     freeTasks_.push_back(id.index);
     --liveTasks_;
@@ -146,6 +177,7 @@ void Scheduler::finish(SlotId id) {
         std::erase_if(joins_, [&](const Join& j) { return j.other == id || j.waiter == id; });
     }
     h.destroy();  // runs the destructors of the sequence's locals
+    if (worthSweeping(deadWaits_, waits_.size())) sweepWaits();
 }
 
 void Scheduler::stop(SequenceId id) {
@@ -171,6 +203,7 @@ void Scheduler::wait(SlotId id, WaitKind kind, double seconds) {
     switch (kind) {
         case WaitKind::Seconds:
             waits_.push({time_.time + std::max(0.0, seconds), seq_++, id, kNoOp});
+            t->timed = true;
             break;
         case WaitKind::NextFrame:
             nextFrame_.push_back({id, time_.frameCount});
@@ -238,8 +271,13 @@ void Scheduler::runFrameWaits() {
             callsMadeThisPass_.push_back(call);
             continue;
         }
+        if (callIsDead(call)) {  // dropped with its component
+            --deadCalls_;
+            continue;
+        }
         Component* c = components_.resolve(call.target);
-        if (!c || c->destroyed()) continue;  // dropped with its component
+        --c->pendingCalls_;
+        if (c->destroyed()) continue;  // removed, on its way out at the end of the frame
         c->call(call.op);
     }
     for (const Timed& t : callsMadeThisPass_) calls_.push(t);
@@ -250,6 +288,12 @@ void Scheduler::runFrameWaits() {
             madeThisPass_.push_back(wait);
             continue;
         }
+        TaskSlot* t = slot(wait.target);
+        if (!t) {  // its sequence ended
+            --deadWaits_;
+            continue;
+        }
+        t->timed = false;
         resume(wait.target);
     }
     for (const Timed& t : madeThisPass_) waits_.push(t);

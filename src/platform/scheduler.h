@@ -27,8 +27,11 @@ class Scheduler {
     void invoke(const Component& c, OpId op, double delay);
     // Drops the component's pending calls of one operation (kNoOp: all of them).
     void cancel(const Component& c, OpId op);
+    // Drops every call of a component on its way out, in the time of its own calls: they stay
+    // queued, never to fire, until they come due or the queue is mostly such and is swept.
+    void drop(const Component& c);
     bool isPending(const Component& c, OpId op) const;
-    std::size_t pendingCalls() const { return calls_.size(); }
+    std::size_t pendingCalls() const { return calls_.size() - deadCalls_; }
 
     // Timed sequences. start() runs the sequence up to its first wait.
     SequenceId start(Component& owner, Task task);
@@ -72,6 +75,7 @@ class Scheduler {
         Component* owner = nullptr;
         std::uint32_t generation = 0;
         bool killed = false;
+        bool timed = false;  // its wait sits in waits_
     };
     TaskSlot* slot(SlotId id) {
         if (id.index >= tasks_.size()) return nullptr;
@@ -125,12 +129,22 @@ class Scheduler {
     };
     void resume(SlotId slot);
     void finish(SlotId slot);
+    // Entries of dropped calls and ended sequences are left where they are and skipped when
+    // they come due; once they are most of a queue, one sweep takes them all.
+    static bool worthSweeping(std::size_t dead, std::size_t size) {
+        return dead > 64 && dead * 2 > size;
+    }
+    bool callIsDead(const Timed& t) const;
+    void sweepCalls();
+    void sweepWaits();
 
     const Time& time_;
     const SlotTable<Component>& components_;
     std::uint64_t seq_ = 0;
-    TimedQueue calls_;  // delayed calls
-    TimedQueue waits_;  // second-waits of sequences
+    TimedQueue calls_;           // delayed calls
+    TimedQueue waits_;           // second-waits of sequences
+    std::size_t deadCalls_ = 0;  // dropped entries still in calls_ or callsMadeThisPass_
+    std::size_t deadWaits_ = 0;  // entries of ended sequences still in waits_ or madeThisPass_
     std::vector<FrameWait> nextFrame_, nextFrameSwap_;
     std::vector<ConditionWait> conditions_, conditionsSwap_;
     std::vector<Join> joins_;     // waiting for a running sequence

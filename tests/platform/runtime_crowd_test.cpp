@@ -1,0 +1,207 @@
+// Destroying many of a crowd: what the rest waits for, updates and finds keeps its order, and
+// nothing of the destroyed ones runs again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine.h"
+#include "runtime_probe.h"
+
+namespace aisle {
+namespace {
+
+using rtest::FrameGuard;
+using rtest::Journal;
+using rtest::kFrame;
+using rtest::Owner;
+using rtest::Probe;
+using rtest::runFrames;
+
+constexpr int kCrowd = 200;
+
+class Pinged : public Component {
+  public:
+    static void bind(Ops<Pinged>& ops) { ops.add("ping", &Pinged::ping); }
+    Pinged(Journal& j, int n) : j_(j), n_(n) {}
+    void ping() { j_.add(std::to_string(n_)); }
+
+  private:
+    Journal& j_;
+    int n_;
+};
+
+// In no order, with ties, so the queue's heap really works.
+double delayOf(int i) {
+    return 0.1 + 0.1 * ((i * 37) % 23);
+}
+
+// The names that must come out, survivors only, by (due, scheduling order).
+std::vector<std::string> expectedOrder(const std::vector<int>& survivors) {
+    std::vector<int> order = survivors;
+    std::stable_sort(order.begin(), order.end(),
+                     [](int a, int b) { return delayOf(a) < delayOf(b); });
+    std::vector<std::string> out;
+    for (int i : order) out.push_back(std::to_string(i));
+    return out;
+}
+
+bool goes(int i) {
+    return i % 4 != 0;  // three in four are destroyed
+}
+
+TEST(RuntimeCrowd, DelayedCallsOfTheDestroyedNeverFireAndTheRestKeepTheirOrder) {
+    Journal j;  // outlives the engine, whose teardown still writes to it
+    Engine e;
+    std::vector<Pinged*> crowd;
+    std::vector<int> survivors;
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd.push_back(&e.createObject("P" + std::to_string(i)).add<Pinged>(j, i));
+        if (!goes(i)) survivors.push_back(i);
+    }
+    e.frame(kFrame);
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd[static_cast<std::size_t>(i)]->invoke("ping", delayOf(i));
+        crowd[static_cast<std::size_t>(i)]->invoke("ping", 100);  // long after the rest
+    }
+    for (int i = 0; i < kCrowd; ++i)
+        if (goes(i)) e.destroy(crowd[static_cast<std::size_t>(i)]->object());
+    e.frame(kFrame);
+    EXPECT_EQ(e.scheduler().pendingCalls(), 2 * survivors.size());
+    Pinged& kept = *crowd[static_cast<std::size_t>(survivors.front())];
+    EXPECT_TRUE(kept.isInvoking("ping"));
+
+    runFrames(e, 3 * 60);
+    EXPECT_EQ(j.lines, expectedOrder(survivors));
+    EXPECT_EQ(e.scheduler().pendingCalls(), survivors.size());
+    kept.cancelInvoke("ping");
+    EXPECT_FALSE(kept.isInvoking("ping"));
+    EXPECT_EQ(e.scheduler().pendingCalls(), survivors.size() - 1);
+}
+
+Task pingAfter(Journal* j, int n, double seconds) {
+    FrameGuard guard(j, "gone " + std::to_string(n));
+    co_await waitSeconds(seconds);
+    j->add(std::to_string(n));
+}
+
+TEST(RuntimeCrowd, SequencesOfTheDestroyedNeverResumeAndTheRestKeepTheirOrder) {
+    Journal j;
+    Engine e;
+    std::vector<Owner*> crowd;
+    std::vector<int> survivors;
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd.push_back(&e.createObject("S" + std::to_string(i)).add<Owner>());
+        if (!goes(i)) survivors.push_back(i);
+    }
+    e.frame(kFrame);
+    for (int i = 0; i < kCrowd; ++i)
+        crowd[static_cast<std::size_t>(i)]->startSequence(pingAfter(&j, i, delayOf(i)));
+    for (int i = 0; i < kCrowd; ++i)
+        if (goes(i)) e.destroy(crowd[static_cast<std::size_t>(i)]->object());
+    e.frame(kFrame);
+    EXPECT_EQ(e.scheduler().runningSequences(), survivors.size());
+    EXPECT_EQ(static_cast<std::size_t>(j.count("gone 1")), 1u);  // its locals went with it
+    j.clear();
+
+    runFrames(e, 3 * 60);
+    std::vector<std::string> resumed;
+    for (const std::string& l : j.lines)
+        if (l.rfind("gone ", 0) != 0) resumed.push_back(l);
+    EXPECT_EQ(resumed, expectedOrder(survivors));
+    EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+}
+
+std::vector<std::string> linesEnding(const Journal& j, const std::string& end) {
+    std::vector<std::string> out;
+    for (const std::string& l : j.lines)
+        if (l.ends_with(end)) out.push_back(l);
+    return out;
+}
+
+TEST(RuntimeCrowd, UpdatesAndStartsKeepTheirOrderWhenMostGo) {
+    Journal j;
+    Engine e;
+    std::vector<Probe*> crowd;
+    for (int i = 0; i < 100; ++i)
+        crowd.push_back(&e.createObject("U").add<Probe>(j, "u" + std::to_string(i)));
+    e.frame(kFrame);
+    std::vector<std::string> updates, starts;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 5 == 0)
+            updates.push_back("u" + std::to_string(i) + ".update");
+        else
+            e.destroy(crowd[static_cast<std::size_t>(i)]->object());
+    }
+    // Made during an update, so still waiting for their start when most of them go at the end
+    // of the same frame.
+    bool made = false;
+    crowd[0]->onUpdate = [&](Probe&) {
+        if (std::exchange(made, true)) return;
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = "l" + std::to_string(i);
+            Probe& p = e.createObject("L").add<Probe>(j, name);
+            if (i % 3 == 0) {
+                updates.push_back(name + ".update");
+                starts.push_back(name + ".start");
+            } else if (i % 3 == 1) {
+                p.removeSelf();
+            } else {
+                e.destroy(p.object());
+            }
+        }
+    };
+    e.frame(kFrame);
+    j.clear();
+    e.frame(kFrame);
+    EXPECT_EQ(linesEnding(j, ".start"), starts);
+    EXPECT_EQ(linesEnding(j, ".update"), updates);
+
+    Probe& newest = e.createObject("N").add<Probe>(j, "n");
+    updates.push_back("n.update");
+    j.clear();
+    e.frame(kFrame);
+    EXPECT_EQ(linesEnding(j, ".start"), std::vector<std::string>{"n.start"});
+    EXPECT_EQ(linesEnding(j, ".update"), updates);
+    EXPECT_TRUE(newest.isActiveAndEnabled());
+}
+
+TEST(RuntimeCrowd, RootsKeepSceneOrderWhenMostGo) {
+    Engine e;
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 100; ++i) roots.push_back(&e.createObject(i % 2 ? "Odd" : "Even"));
+    std::vector<SceneObject*> expected;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 10 < 7)
+            e.destroy(*roots[static_cast<std::size_t>(i)]);
+        else
+            expected.push_back(roots[static_cast<std::size_t>(i)]);
+    }
+    e.frame(kFrame);
+    EXPECT_EQ(e.roots(), expected);
+    EXPECT_EQ(e.objectCount(), expected.size());
+    EXPECT_EQ(e.find("Odd"), roots[7]);
+    EXPECT_EQ(e.find("Even"), roots[8]);
+
+    // Moved last, put under another and back: each time after the rest.
+    roots[7]->setAsLastSibling();
+    roots[8]->setParent(roots[9]);
+    e.destroy(*roots[17]);
+    e.frame(kFrame);
+    EXPECT_EQ(e.find("Odd"), roots[9]);
+    roots[8]->setParent(nullptr);
+    std::vector<SceneObject*> now;
+    for (SceneObject* o : expected)
+        if (o != roots[7] && o != roots[8] && o != roots[17]) now.push_back(o);
+    now.push_back(roots[7]);
+    now.push_back(roots[8]);
+    EXPECT_EQ(e.roots(), now);
+    std::vector<SceneObject*> walked;
+    e.forEachObject([&](SceneObject& o) { walked.push_back(&o); });
+    EXPECT_EQ(walked, now);
+}
+
+}  // namespace
+}  // namespace aisle
