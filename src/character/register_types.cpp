@@ -3,7 +3,6 @@
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
 #include "character/enemy_ai.h"
-#include "character/follow_camera.h"
 #include "character/goal_arrow.h"
 #include "character/hit_box.h"
 #include "character/melee_attack_behaviour.h"
@@ -13,6 +12,7 @@
 #include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/third_person_camera.h"
 #include "character/trigger_action.h"
 #include "platform/engine.h"
 
@@ -20,7 +20,7 @@ namespace aisle::character {
 
 void registerTypes(Engine& engine) {
     engine.registerType<PlayerBody>("PlayerBody");
-    engine.registerType<FollowCamera>("FollowCamera");
+    engine.registerType<ThirdPersonCamera>("ThirdPersonCamera");
     engine.registerType<GoalArrow>("GoalArrow");
     engine.registerType<Ragdoll>("Ragdoll");
     engine.registerType<MeleeEquipmentManager>("MeleeEquipmentManager");
