@@ -4,7 +4,6 @@
 
 #include "character/collectable_melee.h"
 #include "character/figure_graphs.h"
-#include "character/follow_camera.h"
 #include "character/hit_box.h"
 #include "character/melee_attack_behaviour.h"
 #include "character/melee_equipment_manager.h"
@@ -12,6 +11,7 @@
 #include "character/player_body.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/third_person_camera.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/ui_kit.h"
@@ -318,11 +318,10 @@ void buildPlayer(Engine& e, SceneObject& root, const FigureKit& kit, const Graph
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
     camera.add<Camera>();
-    auto& follow = camera.add<FollowCamera>();
+    auto& follow = camera.add<ThirdPersonCamera>();
     follow.target = player.ref();
-    follow.distance = 4;
-    follow.height = 2.6f;
-    follow.lookHeight = 1.1f;
+    constexpr float kAimHeight = 1.1f;
+    followFromBehind(follow, kAimHeight, 4, 2.6f - kAimHeight);
     body.moveSpace = MoveSpace::Camera;
     body.camera = camera.ref();
 }
