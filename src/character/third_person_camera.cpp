@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "character/facing.h"
 #include "character/player_body.h"
 #include "platform/anim/clip.h"
 #include "platform/engine.h"
@@ -22,12 +23,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDegrees = 180 / kPi;
 constexpr float kObstacleMargin = 0.05f;
 constexpr int kObstacleTries = 3;
-
-float wrapAngle(float a) {
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
-}
 
 // Eases `from` towards `to` by the share a rate takes in dt, wrapping round the circle.
 float easeAngle(float from, float to, float rate, float dt) {

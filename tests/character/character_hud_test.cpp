@@ -7,7 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#include "character/actions.h"
 #include "character/character_interface.h"
+#include "character/character_motor.h"
+#include "character/damage.h"
+#include "motor_fixture.h"
 #include "platform/engine.h"
 #include "platform/install.h"
 #include "platform/ui/canvas.h"
@@ -125,6 +129,30 @@ TEST_F(Hud, AnObjectNotTaggedPlayerIsNotTakenForThePlayer) {
     e.frame(1.0 / 60);
     EXPECT_EQ(hud->character.get(), &p);
     EXPECT_FLOAT_EQ(health.normalizedValue(), 0.7f);
+}
+
+// The real fighting body: a hit and a roll show on the bars the frame they happen.
+class HudOnAMotor : public test::Yard {};
+
+TEST_F(HudOnAMotor, AHitAndARollShowOnTheBars) {
+    SceneObject& canvas = e.createObject("HUD");
+    Slider& health = e.createObject("Health", &canvas).add<Slider>(0.f, 1.f, 1.f);
+    Slider& stamina = e.createObject("Stamina", &canvas).add<Slider>(0.f, 1.f, 1.f);
+    auto& hud = canvas.add<CharacterHud>();
+    hud.healthBar = health.refAs<Slider>();
+    hud.staminaBar = stamina.refAs<Slider>();
+    auto me = fighter("Me", {});
+    me.object.setTag("Player");
+    run(0.1);
+    EXPECT_FLOAT_EQ(health.normalizedValue(), 1);
+    EXPECT_FLOAT_EQ(stamina.normalizedValue(), 1);
+    const Roll roll;  // 25 of 100
+    ASSERT_TRUE(me.motor.roll(roll));
+    // Ignoring defence, so the roll does not let it pass.
+    me.object.sendMessage("TakeDamage", Damage(30, true, false, {}, Recoil_ID::low));
+    e.frame(kFrame);
+    EXPECT_FLOAT_EQ(health.normalizedValue(), 0.7f);
+    EXPECT_FLOAT_EQ(stamina.normalizedValue(), 0.75f);
 }
 
 }  // namespace
