@@ -21,6 +21,16 @@ class ICharacter {
     ~ICharacter() = default;
 };
 
+// A fighter's stamina, as the on-screen display reads it (the motor implements it).
+class IStamina {
+  public:
+    virtual float startingStamina() const = 0;
+    virtual float currentStamina() const = 0;
+
+  protected:
+    ~IStamina() = default;
+};
+
 // The character interface on `o` itself, or on its nearest ancestor that has one.
 ICharacter* findCharacter(const SceneObject& o);
 // The object carrying that interface (`o` or its nearest ancestor with one); null when none does.

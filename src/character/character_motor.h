@@ -38,7 +38,7 @@ namespace aisle {
 class AnimationController;
 class Rigidbody;
 
-class CharacterMotor : public Component, public ICharacter {
+class CharacterMotor : public Component, public ICharacter, public IStamina {
   public:
     static constexpr unsigned kPhases = kUpdate | kFixedUpdate;
     static void bind(Ops<CharacterMotor>& ops);
@@ -83,7 +83,8 @@ class CharacterMotor : public Component, public ICharacter {
     void faceRotation(Quat rotation);
 
     // --- state ----------------------------------------------------------------------------------
-    float currentStamina() const { return stamina_; }
+    float currentStamina() const override { return stamina_; }
+    float startingStamina() const override { return maxStamina; }
     void setCurrentStamina(float value);
     bool isGrounded() const { return grounded_; }
     bool isCrouching() const { return crouching_; }

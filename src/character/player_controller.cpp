@@ -60,11 +60,9 @@ SceneObject* PlayerController::findCamera() {
 
 PlayerController::CameraChoice PlayerController::cameraChoice() const {
     const CharacterMotor* m = motor_.get();
-    const bool strafing = m && m->isStrafing();
-    if (changeState && !strafing)
-        return {requestedState, requestedPoint, smoothChange, keepDirection};
-    const char* own = strafing ? "Strafing" : m && m->isCrouching() ? "Crouch" : "Default";
-    return {own, {}, true, keepDirection};
+    return chooseCameraState(
+        {requestedState, requestedPoint, changeState, smoothChange, keepDirection},
+        m && m->isCrouching(), m && m->isStrafing());
 }
 
 void PlayerController::traceCamera() {

@@ -23,6 +23,7 @@
 
 #include "character/actions.h"
 #include "character/camera_relative.h"
+#include "character/camera_state_request.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/physics/physics_reports.h"
@@ -34,7 +35,9 @@ class CharacterMotor;
 class CollectableMelee;
 class Input;
 
-class PlayerController : public Component, public TakesReports<PhysicsReports> {
+class PlayerController : public Component,
+                         public TakesReports<PhysicsReports>,
+                         public CameraStateSource {
   public:
     static constexpr unsigned kPhases = kUpdate;
 
@@ -53,13 +56,9 @@ class PlayerController : public Component, public TakesReports<PhysicsReports> {
     bool smoothChange = true;
     bool keepDirection = true;
 
-    struct CameraChoice {
-        std::string state, point;
-        bool smooth = true;
-        bool keepDirection = true;
-        friend bool operator==(const CameraChoice&, const CameraChoice&) = default;
-    };
+    using CameraChoice = CameraStateChoice;
     CameraChoice cameraChoice() const;
+    CameraStateChoice cameraStateChoice() const override { return cameraChoice(); }
 
     // The prompt of what the character stands at (empty when nothing).
     const std::string& prompt() const { return prompt_; }

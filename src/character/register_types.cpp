@@ -3,7 +3,6 @@
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
 #include "character/enemy_ai.h"
-#include "character/follow_camera.h"
 #include "character/goal_arrow.h"
 #include "character/hit_box.h"
 #include "character/lock_on_target_base.h"
@@ -16,6 +15,7 @@
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
 #include "character/sprite_health.h"
+#include "character/third_person_camera.h"
 #include "character/trigger_action.h"
 #include "platform/engine.h"
 
@@ -23,7 +23,7 @@ namespace aisle::character {
 
 void registerTypes(Engine& engine) {
     engine.registerType<PlayerBody>("PlayerBody");
-    engine.registerType<FollowCamera>("FollowCamera");
+    engine.registerType<ThirdPersonCamera>("ThirdPersonCamera");
     engine.registerType<GoalArrow>("GoalArrow");
     engine.registerType<Ragdoll>("Ragdoll");
     engine.registerType<MeleeEquipmentManager>("MeleeEquipmentManager");

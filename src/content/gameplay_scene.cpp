@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "character/follow_camera.h"
 #include "character/goal_arrow.h"
 #include "character/player_body.h"
+#include "character/third_person_camera.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/ui_kit.h"
@@ -448,12 +448,12 @@ void buildGamePlay(Engine& e) {
     camera.setLocalPosition({0, 2.2f, cabin::kPlayerStartZ - 3});
     // The seats right beside a camera over the aisle would fill the lower corners.
     camera.add<Camera>().clearRadius = 2.4f;
-    auto& follow = camera.add<FollowCamera>();
+    auto& follow = camera.add<ThirdPersonCamera>();
     follow.target = player.ref();
-    // High and a little further back, so the aisle ahead is in view over the attendant.
-    follow.distance = 3.4f;
-    follow.height = 3.1f;
-    follow.lookHeight = 1.0f;
+    // High and a little further back, so the aisle ahead is in view over the attendant: aiming
+    // 1 m above her feet from 3.4 m behind and 3.1 m up.
+    constexpr float kAimHeight = 1.0f;
+    followFromBehind(follow, kAimHeight, 3.4f, 3.1f - kAimHeight);
     // Up walks where the camera looks, Left to the screen's left, wherever the camera has swung.
     body.moveSpace = MoveSpace::Camera;
     body.camera = camera.ref();

@@ -6,7 +6,6 @@
 #include "character/collectable_melee.h"
 #include "character/enemy_ai.h"
 #include "character/figure_graphs.h"
-#include "character/follow_camera.h"
 #include "character/hit_box.h"
 #include "character/melee_attack_behaviour.h"
 #include "character/melee_equipment_manager.h"
@@ -14,6 +13,7 @@
 #include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/third_person_camera.h"
 #include "character/trigger_action.h"
 #include "content/figures.h"
 #include "content/props.h"
@@ -362,10 +362,10 @@ SceneObject& buildCamera(Engine& e, SceneObject& root) {
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
     camera.add<Camera>();
-    auto& follow = camera.add<FollowCamera>();
-    follow.distance = 4;
-    follow.height = 2.6f;
-    follow.lookHeight = 1.1f;
+    // Whom it follows it finds itself: the player controller, made after it.
+    auto& follow = camera.add<ThirdPersonCamera>();
+    constexpr float kAimHeight = 1.1f;
+    followFromBehind(follow, kAimHeight, 4, 2.6f - kAimHeight);
     return camera;
 }
 

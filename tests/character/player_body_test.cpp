@@ -1,5 +1,5 @@
-// The player's walking body and its follow camera, in small cabins built here: a floor, walls,
-// seat rows and tagged objects.
+// The player's walking body and the camera following it, in small cabins built here: a floor,
+// walls, seat rows and tagged objects.
 #include "character/player_body.h"
 
 #include <gmock/gmock.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "character/follow_camera.h"
+#include "character/third_person_camera.h"
 #include "character/walk_fixture.h"
 #include "platform/contact_probe.h"
 #include "platform/engine.h"
@@ -210,10 +210,15 @@ TEST_F(Walk, TheSameInputsGiveTheSameTrace) {
 
 // --- follow camera -------------------------------------------------------------------------------
 
+// It looks at a point 1.4 m above her feet from 3 m behind and 2.1 m up.
+constexpr float kLookHeight = 1.4f;
+constexpr float kHeight = 2.1f;
+
 TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
     buildCabin();
     SceneObject& cam = e.createObject("Main Camera");
-    FollowCamera& follow = cam.add<FollowCamera>();
+    ThirdPersonCamera& follow = cam.add<ThirdPersonCamera>();
+    followFromBehind(follow, kLookHeight, 3, kHeight - kLookHeight);
     input.setStick({0, 1});
     float largest = 0;
     for (int i = 0; i < 100; ++i) {
@@ -226,8 +231,8 @@ TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
     const Vec3 p = player.position(), c = cam.position();
     EXPECT_LT(c.z, p.z - 2.5f);  // behind
     EXPECT_NEAR(c.x, 0, 0.05f);
-    EXPECT_NEAR(c.y, p.y + follow.height, 0.05f);  // above
-    const Vec3 toPlayer = (p + Vec3{0, follow.lookHeight, 0} - c).normalized();
+    EXPECT_NEAR(c.y, p.y + kHeight, 0.05f);  // above
+    const Vec3 toPlayer = (p + Vec3{0, kLookHeight, 0} - c).normalized();
     EXPECT_GT(cam.forward().dot(toPlayer), 0.99f);  // looking at it
     EXPECT_LT(largest, 3.f * kFrame * 1.5f);        // eased: never faster than the player, much
 }
@@ -235,7 +240,7 @@ TEST_F(Walk, TheCameraFollowsFromBehindAndAboveWithoutJumps) {
 TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     buildCabin();
     SceneObject& cam = e.createObject("Main Camera");
-    FollowCamera& follow = cam.add<FollowCamera>();
+    followFromBehind(cam.add<ThirdPersonCamera>(), kLookHeight, 3, kHeight - kLookHeight);
     input.setStick({1, 0});  // turn to face the right wall; the camera swings to the left one
     run(0.15);
     input.setStick({});
@@ -244,7 +249,7 @@ TEST_F(Walk, TheCameraIsPulledInFrontOfAWall) {
     EXPECT_GT(cam.position().x, -1.8f);  // inside the cabin, in front of the left wall
     EXPECT_LT(cam.position().x, player.position().x);
     // At its full height, not slid down towards the seats along the line to the player.
-    EXPECT_NEAR(cam.position().y, player.position().y + follow.height, 0.01f);
+    EXPECT_NEAR(cam.position().y, player.position().y + kHeight, 0.01f);
 }
 
 }  // namespace
