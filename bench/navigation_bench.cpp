@@ -1,7 +1,7 @@
 // A path across a training ground: a 60 x 40 m yard, a hangar with walls and two doorways, racks
-// and crates, cells of 0.5 m (120 x 80, an agent's width). Target: under 200 us a path. Floor: a plain A* over
-// a bare bool grid of the same cells and the same eight-way rule, without the heights, the
-// carving counts or the straightening, measured in the same run.
+// and crates, cells of 0.5 m (120 x 80, an agent's width). Target: under 200 us a path. Floor: a
+// plain A* over a bare bool grid of the same cells and the same eight-way rule, without the
+// heights, the carving counts or the straightening, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "character/key_map.h"
 #include "character/register_types.h"
-#include "world/register_types.h"
 #include "content/assets.h"
 #include "content/figures.h"
 #include "content/gameplay_scene.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/move_stick.h"
 #include "platform/ui/text.h"
 #include "serving/serving_types.h"
+#include "world/register_types.h"
 
 namespace aisle::content {
 

@@ -355,14 +355,14 @@ void buildPlayer(Engine& e, const GraphPtr& graph, SceneObject& camera, SceneObj
     controller.camera = camera.ref();
     controller.promptLabel = prompt.ref();
     fallsAndGetsUp(player);
-    camera.get<FollowCamera>()->target = player.ref();
+    camera.get<ThirdPersonCamera>()->target = player.ref();
 }
 
 SceneObject& buildCamera(Engine& e, SceneObject& root) {
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
     camera.add<Camera>();
-    // Whom it follows it finds itself: the player controller, made after it.
+    // Its target, the player, is made after it (buildPlayer).
     auto& follow = camera.add<ThirdPersonCamera>();
     constexpr float kAimHeight = 1.1f;
     followFromBehind(follow, kAimHeight, 4, 2.6f - kAimHeight);
