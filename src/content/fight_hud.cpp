@@ -10,6 +10,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/touch_button.h"
 
 namespace aisle::content {
 
@@ -101,6 +102,8 @@ FightHud buildFightHud(Engine& engine, SceneObject* parent) {
         Button& b = button(c, std::string(e.what.button), std::string(e.what.caption), p.anchor,
                            p.position, p.size, p.color);
         b.object().get<Image>()->round = p.size.x == p.size.y;
+        // Held like a pad's button while the finger stays down on it.
+        b.object().add<TouchButton>().button = std::string(e.what.button);
         out.buttons.push_back(&b.object());
     }
     return out;

@@ -11,6 +11,7 @@
 
 #include "character/character_hud.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/install.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -86,6 +87,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, FightHudFit,
                              return std::to_string(tc.param.width) + "x" +
                                     std::to_string(tc.param.height);
                          });
+
+// A finger on each button, on a small landscape and a tall portrait screen, holds that button
+// of the input and no other, until it lifts.
+TEST(FightHud, EachTouchButtonHoldsItsInputButton) {
+    for (const Screen screen : {Screen{640, 360}, Screen{720, 1280}}) {
+        Engine e;
+        installSubsystems(e);
+        e.subsystem<Ui>()->setScreen(screen);
+        const content::FightHud hud = content::buildFightHud(e);
+        e.frame(1.0 / 60);
+        Input& input = *e.subsystem<Input>();
+        std::map<std::string, Vec2> centres;
+        for (const UiDrawItem& it : e.subsystem<Ui>()->drawList())
+            if (it.button) centres[it.object->name()] = it.rect.center();
+        for (const content::FightButton& b : content::fightButtons()) {
+            const std::string name(b.button);
+            ASSERT_TRUE(centres.count(name)) << name;
+            input.pointerDown(centres[name], 1);
+            e.frame(1.0 / 60);
+            e.frame(1.0 / 60);
+            for (const content::FightButton& other : content::fightButtons())
+                EXPECT_EQ(input.buttonHeld(other.button), other.button == b.button)
+                    << screen.width << "x" << screen.height << ": a finger on " << name << ", "
+                    << other.button;
+            input.pointerUp(centres[name], 1);
+            e.frame(1.0 / 60);
+            e.frame(1.0 / 60);
+            EXPECT_FALSE(input.buttonHeld(b.button)) << name << " stays held after the lift";
+        }
+    }
+}
 
 // The pieces the scene wires to the lock-on, the controller and the display are all there.
 TEST(FightHud, HandsOverTheMarkerThePromptAndTheBars) {
