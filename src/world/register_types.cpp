@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "world/followers.h"
 #include "world/simple_door.h"
+#include "world/trigger_change_camera_state.h"
 
 namespace aisle::world {
 
@@ -11,6 +12,7 @@ void registerTypes(Engine& engine) {
     engine.registerType<cameraFollow>("cameraFollow");
     engine.registerType<LookAt>("LookAt");
     engine.registerType<csAnimationPlay>("csAnimationPlay");
+    engine.registerType<TriggerChangeCameraState>("TriggerChangeCameraState");
 }
 
 }  // namespace aisle::world
