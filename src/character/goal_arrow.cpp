@@ -12,19 +12,6 @@
 
 namespace aisle {
 
-namespace {
-
-const Camera* activeCamera(Engine& e) {
-    const Camera* found = nullptr;
-    e.forEachObject([&](SceneObject& o) {
-        if (found || !o.activeInHierarchy()) return;
-        if (const Camera* c = o.get<Camera>(); c && c->enabled()) found = c;
-    });
-    return found;
-}
-
-}  // namespace
-
 std::string GoalArrow::arrowFor(Vec2 d) {
     // Counter-clockwise from the right, an eighth of a turn each.
     static constexpr std::array<const char*, 8> kArrows{"→", "↗", "↑", "↖", "←", "↙", "↓", "↘"};
@@ -50,7 +37,7 @@ void GoalArrow::lateUpdate() {
     // each frame would cost more than the rest of the frame.
     const Camera* camera = camera_.get();
     if (!camera || !camera->isActiveAndEnabled()) {
-        camera = activeCamera(engine());
+        camera = mainCamera(engine());
         camera_ = camera ? camera->refAs<Camera>() : Ref<Camera>{};
     }
     if (!camera) return show(false);

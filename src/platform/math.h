@@ -66,6 +66,9 @@ struct Quat {
         Vec3 t = 2.f * u.cross(v);
         return v + w * t + u.cross(t);
     }
+    // Turns +Z onto `forward` with +Y as near `up` as it can be. No turn for a zero forward; a
+    // forward along `up` takes +Z as the up instead.
+    static Quat lookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
 };
 
 // NaN and infinities would poison a physics world or a placement for good.
@@ -77,6 +80,33 @@ inline bool finite(Vec3 v) {
 }
 inline bool finite(Quat q) {
     return finite(q.w) && finite(q.x) && finite(q.y) && finite(q.z);
+}
+
+inline Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+    const Vec3 f = forward.normalized();
+    if (f == Vec3{}) return {};
+    Vec3 r = up.cross(f).normalized();
+    if (r == Vec3{}) r = Vec3{0, 0, 1}.cross(f).normalized();
+    if (r == Vec3{}) r = Vec3{1, 0, 0};
+    const Vec3 u = f.cross(r);
+    // The columns right, up, forward as a rotation matrix, then to a quaternion by its largest
+    // diagonal term (stable for every turn).
+    const float trace = r.x + u.y + f.z;
+    Quat q;
+    if (trace > 0) {
+        const float s = 0.5f / std::sqrt(trace + 1);
+        q = {0.25f / s, (u.z - f.y) * s, (f.x - r.z) * s, (r.y - u.x) * s};
+    } else if (r.x > u.y && r.x > f.z) {
+        const float s = 2 * std::sqrt(1 + r.x - u.y - f.z);
+        q = {(u.z - f.y) / s, 0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s};
+    } else if (u.y > f.z) {
+        const float s = 2 * std::sqrt(1 + u.y - r.x - f.z);
+        q = {(f.x - r.z) / s, (u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s};
+    } else {
+        const float s = 2 * std::sqrt(1 + f.z - r.x - u.y);
+        q = {(r.y - u.x) / s, (f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s};
+    }
+    return q.normalized();
 }
 
 }  // namespace aisle

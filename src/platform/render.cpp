@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/scene_object.h"
 
 namespace aisle {
@@ -17,6 +18,15 @@ Vec3 Camera::worldToScreen(Vec3 world, Screen screen) const {
     const float depth = std::fabs(z) > 1e-6f ? z : 1e-6f;
     const float ndcX = x * f * (h / w) / depth, ndcY = y * f / depth;
     return {(ndcX + 1) / 2 * w, (ndcY + 1) / 2 * h, z};
+}
+
+Camera* mainCamera(const Engine& engine) {
+    Camera* found = nullptr;
+    engine.forEachObject([&](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        if (Camera* c = o.get<Camera>(); c && c->enabled()) found = c;
+    });
+    return found;
 }
 
 }  // namespace aisle

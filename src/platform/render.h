@@ -42,6 +42,12 @@ class Camera : public Component {
     Vec3 worldToScreen(Vec3 world, Screen screen) const;
 };
 
+class Engine;
+// The camera the scene is seen through: the first enabled Camera on a shown object, in scene
+// order; null when there is none. It walks every object, so keep what it returns (as a Ref)
+// while it stays on.
+Camera* mainCamera(const Engine& engine);
+
 // A directional light; without one the renderer uses a soft light from above.
 class Light : public Component {
   public:

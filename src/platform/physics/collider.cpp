@@ -99,3 +99,40 @@ std::optional<ColliderDesc> CapsuleCollider::shape(Vec3 scale) const {
 }
 
 }  // namespace aisle
+
+namespace aisle {
+
+namespace {
+void grow(std::optional<Aabb>& box, const Aabb& b) {
+    if (!box) {
+        box = b;
+        return;
+    }
+    box->min = {std::min(box->min.x, b.min.x), std::min(box->min.y, b.min.y),
+                std::min(box->min.z, b.min.z)};
+    box->max = {std::max(box->max.x, b.max.x), std::max(box->max.y, b.max.y),
+                std::max(box->max.z, b.max.z)};
+}
+void addOwn(std::optional<Aabb>& box, const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (const auto* col = dynamic_cast<const Collider*>(c.get());
+            col && !col->destroyed() && col->enabled())
+            if (auto b = col->bounds()) grow(box, *b);
+}
+void addBelow(std::optional<Aabb>& box, const SceneObject& o) {
+    for (const SceneObject* child : o.children()) {
+        if (!child->activeSelf()) continue;
+        addOwn(box, *child);
+        addBelow(box, *child);
+    }
+}
+}  // namespace
+
+std::optional<Aabb> colliderBounds(const SceneObject& object) {
+    std::optional<Aabb> box;
+    addOwn(box, object);
+    if (!box) addBelow(box, object);
+    return box;
+}
+
+}  // namespace aisle

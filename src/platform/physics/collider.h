@@ -58,4 +58,8 @@ class Collider : public Component {
     ColliderDesc rejectedDesc_{};
 };
 
+// The world box around an object's own enabled colliders, or, when it has none, around those of
+// its shown descendants (a figure whose parts carry them); none when neither has any.
+std::optional<Aabb> colliderBounds(const SceneObject& object);
+
 }  // namespace aisle

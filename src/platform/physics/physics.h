@@ -77,6 +77,10 @@ class Physics : public Subsystem {
                                        std::uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
 
+    // The scene objects of a hit of world() itself. Many casts in one go can sync() once and
+    // then cast through world(), which skips the bringing up to date the casts above do.
+    RaycastHit hitFrom(const CastHit& h) const;
+
     // The pair neither collides nor reports until ignored no more; kept while either collider
     // is switched off and on again, forgotten when either is destroyed.
     void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
@@ -108,7 +112,6 @@ class Physics : public Subsystem {
     void applyIgnores(Collider& c);
     void writeBack();
     void deliver();
-    RaycastHit hitFrom(const CastHit& h) const;
     Ref<Collider> colliderOf(std::uint64_t user) const;
     Ref<Rigidbody> bodyOf(std::uint64_t user) const;
 

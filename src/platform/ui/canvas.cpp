@@ -32,6 +32,16 @@ Vec2 Canvas::size() const {
     return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
 }
 
+Vec2 Canvas::fromScreenCentre(Vec2 pixels) const {
+    const Canvas* root = this;
+    for (const SceneObject* p = object().parent(); p; p = p->parent())
+        if (auto* c = p->get<Canvas>(); c && c->enabled()) root = c;
+    const Screen s = screenOf(engine());
+    const float k = root->scaleFactor(s);
+    return {(pixels.x - static_cast<float>(s.width) / 2) / k,
+            (pixels.y - static_cast<float>(s.height) / 2) / k};
+}
+
 bool Canvas::isRoot() const {
     for (const SceneObject* p = object().parent(); p; p = p->parent())
         if (auto* c = p->get<Canvas>(); c && c->enabled()) return false;

@@ -42,6 +42,10 @@ class Canvas : public Component {
     float scaleFactor() const;
     // The canvas's size in its own units (the screen divided by the scale).
     Vec2 size() const;
+    // A screen point (pixels from the bottom-left corner) in canvas units from the screen's
+    // centre, where an element anchored at the canvas's centre has its anchored position. The
+    // outermost canvas's scale counts: it is the one that scales the interface.
+    Vec2 fromScreenCentre(Vec2 pixels) const;
     // A canvas inside another canvas's objects only sorts its part; the outermost one places
     // and scales the interface.
     bool isRoot() const;
