@@ -23,6 +23,8 @@ class ICharacter {
 
 // The character interface on `o` itself, or on its nearest ancestor that has one.
 ICharacter* findCharacter(const SceneObject& o);
+// The object carrying that interface (`o` or its nearest ancestor with one); null when none does.
+SceneObject* findCharacterObject(SceneObject& o);
 // Alive: has the interface, is not ragdolled and has health above 0.
 bool isAliveCharacter(const SceneObject* o);
 
