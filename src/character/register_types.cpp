@@ -6,6 +6,8 @@
 #include "character/follow_camera.h"
 #include "character/goal_arrow.h"
 #include "character/hit_box.h"
+#include "character/lock_on_target_base.h"
+#include "character/lock_on_target_control.h"
 #include "character/melee_attack_behaviour.h"
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
@@ -13,6 +15,7 @@
 #include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
+#include "character/sprite_health.h"
 #include "character/trigger_action.h"
 #include "platform/engine.h"
 
@@ -35,6 +38,9 @@ void registerTypes(Engine& engine) {
     engine.registerType<PlayerController>("PlayerController");
     engine.registerType<TriggerAction>("TriggerAction");
     engine.registerType<EnemyAI>("EnemyAI");
+    engine.registerType<LockOnTargetBase>("LockOnTargetBase");
+    engine.registerType<LockOnTargetControl>("LockOnTargetControl");
+    engine.registerType<SpriteHealth>("SpriteHealth");
 }
 
 }  // namespace aisle::character
