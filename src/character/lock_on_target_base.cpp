@@ -5,6 +5,7 @@
 
 #include "character/character_interface.h"
 #include "platform/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/canvas.h"
 
@@ -25,6 +26,17 @@ Box boxOf(const SceneObject& target) {
     if (auto b = colliderBounds(target))
         return {(b->min + b->max) * 0.5f, (b->max - b->min).length()};
     return {target.position(), 0};
+}
+
+// Whether a box lies wholly beyond `range` of the eye or wholly behind it.
+bool outOfSight(const Aabb& b, Vec3 eye, Vec3 forward, float range) {
+    const Vec3 nearest{std::clamp(eye.x, b.min.x, b.max.x), std::clamp(eye.y, b.min.y, b.max.y),
+                       std::clamp(eye.z, b.min.z, b.max.z)};
+    if ((nearest - eye).length() > range) return true;
+    const Vec3 c = (b.min + b.max) * 0.5f - eye, h = (b.max - b.min) * 0.5f;
+    const float reach =
+        std::fabs(forward.x) * h.x + std::fabs(forward.y) * h.y + std::fabs(forward.z) * h.z;
+    return c.dot(forward) + reach <= 0;
 }
 
 // A ray hits at most this many character colliders on its way before it gives up on the target.
@@ -80,6 +92,7 @@ std::vector<ObjectRef> LockOnTargetBase::visibleTargets() {
     Physics* physics = engine().subsystem<Physics>();
     if (!cam || !physics || !(range > 0)) return out;
     const Vec3 eye = cam->object().position();
+    const Vec3 forward = cam->object().forward();
     const Screen screen = screenOf(engine());
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
 
@@ -89,8 +102,15 @@ std::vector<ObjectRef> LockOnTargetBase::visibleTargets() {
     };
     std::vector<Seen> seen;
     std::vector<const SceneObject*> checked;
-    // The overlap brings the world up to date once; the rays below go to the world directly.
-    for (const Overlap& hit : physics->overlapSphere(eye, range, targetLayers)) {
+    // Boxes only: every candidate is tested below anyway. The query brings the world up to
+    // date once; the rays below go to the world directly.
+    const Vec3 reach{range, range, range};
+    for (const Overlap& hit : physics->overlapBounds({eye - reach, eye + reach}, targetLayers)) {
+        // A collider wholly out of range or behind the camera cannot show a character: skip
+        // it before looking for one (most of a crowd around the camera goes here).
+        const Collider* collider = hit.collider.get();
+        const auto near = collider ? collider->bounds() : std::nullopt;
+        if (!near || outOfSight(*near, eye, forward, range)) continue;
         SceneObject* part = hit.object.get();
         SceneObject* t = part ? findCharacterObject(*part) : nullptr;
         if (!t || std::find(checked.begin(), checked.end(), t) != checked.end()) continue;

@@ -280,7 +280,18 @@ TEST_F(PhysicsCastTest, CastsHonourTheLayerMaskAndSkipTriggersUnlessAsked) {
             found.push_back(r.collider);
         }
         EXPECT_EQ(found, row.overlapping);
+        found.clear();
+        for (const auto& r :
+             world.overlapBounds({{1.2f, -1, -1}, {6.6f, 1, 1}}, row.mask, row.triggers))
+            found.push_back(r.collider);
+        EXPECT_EQ(found, row.overlapping) << "boxes";
     }
+    // Of a body's several colliders only those whose own box meets.
+    std::vector<ColliderId> above;
+    for (const auto& r : world.overlapBounds({{5.6f, 2.6f, -0.4f}, {6.4f, 3.4f, 0.4f}}))
+        above.push_back(r.collider);
+    EXPECT_EQ(above, std::vector<ColliderId>{farOther});
+    EXPECT_THROW(world.overlapBounds({{1, 0, 0}, {0, 1, 1}}), std::invalid_argument);
     EXPECT_FALSE(world.raycast({0, 0, 0}, {1, 0, 0}, 2));  // too short to reach the box
     EXPECT_FALSE(world.raycast({3, 0, 0}, {1, 0, 0}, 1));  // starts inside it
 }

@@ -588,8 +588,19 @@ std::optional<RaycastHit> Physics::sphereCast(Vec3 origin, float radius, Vec3 di
 std::vector<Overlap> Physics::overlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
                                             QueryTriggers triggers) {
     sync();
+    return overlapsOf(world_.overlapSphere(centre, radius, layerMask, triggers));
+}
+
+std::vector<Overlap> Physics::overlapBounds(const Aabb& box, std::uint32_t layerMask,
+                                            QueryTriggers triggers) {
+    sync();
+    return overlapsOf(world_.overlapBounds(box, layerMask, triggers));
+}
+
+std::vector<Overlap> Physics::overlapsOf(const std::vector<ColliderRef>& found) const {
     std::vector<Overlap> out;
-    for (const ColliderRef& r : world_.overlapSphere(centre, radius, layerMask, triggers)) {
+    out.reserve(found.size());
+    for (const ColliderRef& r : found) {
         Overlap o;
         o.collider = colliderOf(r.user);
         if (Collider* c = o.collider.get()) o.object = c->object().ref();

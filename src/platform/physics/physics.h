@@ -76,6 +76,9 @@ class Physics : public Subsystem {
     std::vector<Overlap> overlapSphere(Vec3 centre, float radius,
                                        std::uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
+    // Colliders whose world box meets `box` (see PhysicsWorld::overlapBounds).
+    std::vector<Overlap> overlapBounds(const Aabb& box, std::uint32_t layerMask = kAllLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore);
 
     // The scene objects of a hit of world() itself. Many casts in one go can sync() once and
     // then cast through world(), which skips the bringing up to date the casts above do.
@@ -112,6 +115,7 @@ class Physics : public Subsystem {
     void applyIgnores(Collider& c);
     void writeBack();
     void deliver();
+    std::vector<Overlap> overlapsOf(const std::vector<ColliderRef>& found) const;
     Ref<Collider> colliderOf(std::uint64_t user) const;
     Ref<Rigidbody> bodyOf(std::uint64_t user) const;
 

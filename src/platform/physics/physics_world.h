@@ -283,6 +283,12 @@ class PhysicsWorld {
     std::vector<ColliderRef> overlapSphere(Vec3 centre, float radius,
                                            std::uint32_t layerMask = kAllLayers,
                                            QueryTriggers triggers = QueryTriggers::Ignore) const;
+    // Every enabled collider whose world box meets `box`, ordered by collider index. Boxes only
+    // (the broad phase's, a few centimetres larger than the shapes), no shapes: much cheaper
+    // than an overlap where many colliders are near, for a search that tests each candidate
+    // itself afterwards.
+    std::vector<ColliderRef> overlapBounds(const Aabb& box, std::uint32_t layerMask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Ignore) const;
 
   private:
     struct Impl;

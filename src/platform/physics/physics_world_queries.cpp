@@ -1,4 +1,5 @@
 // Queries: rays, sphere sweeps and sphere overlaps against the world as it is now.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -151,6 +152,55 @@ std::vector<ColliderRef> PhysicsWorld::overlapSphere(Vec3 centre, float radius,
     Impl::OverlapCallback cb(*impl_, query, layerMask, triggers);
     impl_->world->contactTest(&query, cb);
     std::vector<ColliderRef> out;
+    for (std::uint32_t c : cb.found) out.push_back(impl_->ref(c));
+    return out;
+}
+
+std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint32_t layerMask,
+                                                     QueryTriggers triggers) const {
+    if (!finite(box.min) || !finite(box.max)) reject("overlap box is not finite");
+    if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z)
+        reject("overlap box has min above max");
+    struct Found final : btBroadphaseAabbCallback {
+        Found(const Impl& i, const Aabb& b, std::uint32_t m, QueryTriggers t)
+            : impl(i), box(b), mask(m), triggers(t) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl.queryAccepts(o, mask, triggers)) return true;
+            if (o->getUserIndex2() != kNone) {
+                found.push_back(static_cast<std::uint32_t>(o->getUserIndex2()));
+                return true;
+            }
+            // A body's proxy covers all its solids: with several, keep the ones whose own box
+            // meets.
+            const auto& b = impl.bodies[static_cast<std::size_t>(o->getUserIndex())];
+            if (b.solids.size() == 1) {
+                found.push_back(b.solids[0]);
+                return true;
+            }
+            const btTransform pose = Impl::bodyPose(b);
+            for (std::uint32_t c : b.solids) {
+                const auto& slot = impl.colliders[c];
+                if (!slot.desc.enabled || !slot.shape) continue;
+                btVector3 lo, hi;
+                slot.shape->getAabb(pose * Impl::localPose(slot), lo, hi);
+                if (lo.x() <= box.max.x && hi.x() >= box.min.x && lo.y() <= box.max.y &&
+                    hi.y() >= box.min.y && lo.z() <= box.max.z && hi.z() >= box.min.z)
+                    found.push_back(c);
+            }
+            return true;
+        }
+        const Impl& impl;
+        Aabb box;
+        std::uint32_t mask;
+        QueryTriggers triggers;
+        std::vector<std::uint32_t> found;
+    } cb(*impl_, box, layerMask, triggers);
+    impl_->broadphase.aabbTest(toBt(box.min), toBt(box.max), cb);
+    std::sort(cb.found.begin(), cb.found.end());
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    std::vector<ColliderRef> out;
+    out.reserve(cb.found.size());
     for (std::uint32_t c : cb.found) out.push_back(impl_->ref(c));
     return out;
 }
