@@ -34,6 +34,15 @@ void CharacterMotor::bind(Ops<CharacterMotor>& ops) {
     ops.add("TriggerRecoil", &CharacterMotor::TriggerRecoil);
     ops.add("OnAttackEnter", &CharacterMotor::OnAttackEnter);
     ops.add("OnAttackExit", &CharacterMotor::OnAttackExit);
+    // What scenarios and the autoplay check.
+    ops.field("currentHealth", &CharacterMotor::currentHealth);
+    ops.field("currentStamina", &CharacterMotor::currentStamina);
+    ops.field("ragdolled", &CharacterMotor::ragdolled);
+    ops.field("gettingUp", &CharacterMotor::gettingUp);
+    ops.field("defending", &CharacterMotor::isDefending);
+    ops.field("attacking", &CharacterMotor::isAttacking);
+    ops.field("rolling", &CharacterMotor::isRolling);
+    ops.field("strafing", &CharacterMotor::isStrafing);
 }
 
 void CharacterMotor::awake() {

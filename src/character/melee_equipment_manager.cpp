@@ -46,6 +46,17 @@ void MeleeEquipmentManager::bind(Ops<MeleeEquipmentManager>& ops) {
     ops.add("SetRecoilLevel", &Self::SetRecoilLevel);
     ops.add("OnDamageHit", &Self::OnDamageHit);
     ops.add("OnRecoilHit", &Self::OnRecoilHit);
+    // The items in hand by their object's name ("none" with none).
+    ops.field("currentMeleeWeapon", [](const Self& m) -> FieldValue {
+        const MeleeWeapon* w = m.currentMeleeWeapon.get();
+        return w ? w->object().name() : std::string("none");
+    });
+    ops.field("currentMeleeShield", [](const Self& m) -> FieldValue {
+        const MeleeShield* s = m.currentMeleeShield.get();
+        return s ? s->object().name() : std::string("none");
+    });
+    ops.field("inAttack", &Self::inAttack);
+    ops.field("changeWeapon", &Self::changeWeapon);
 }
 
 void MeleeEquipmentManager::start() {

@@ -19,6 +19,8 @@ void CollisionMessage::onCollisionEnter(const Collision& collision) {
 
 void RagdollStandalone::bind(Ops<RagdollStandalone>& ops) {
     ops.add("TakeDamage", &RagdollStandalone::TakeDamage);
+    ops.field("currentHealth", &RagdollStandalone::currentHealth_);
+    ops.field("ragdolled", &RagdollStandalone::ragdolled_);
 }
 
 void RagdollStandalone::start() {
