@@ -8,6 +8,7 @@
 #include "app/autoplay.h"
 #include "app/input_steps.h"
 #include "app/scenario.h"
+#include "app/steer_steps.h"
 #include "app/walk_steps.h"
 #include "content/scenes.h"
 #include "flow/keys.h"
@@ -107,6 +108,7 @@ bool traceWritten(Engine& engine, const Options& o, std::ostream& err) {
 void registerSteps(StepRegistry& registry) {
     registerInputSteps(registry);
     registerWalkSteps(registry);
+    registerSteerSteps(registry);
     registerAutoplaySteps(registry);
 }
 

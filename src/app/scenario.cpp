@@ -144,7 +144,7 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
     if (from >= to)
         throw ScenarioError(
             "missing condition (scene, active, text, setting, log, slider, volume, sound, loop, "
-            "ad, moving, anim, field)");
+            "ad, moving, anim, field, near)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -288,6 +288,25 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             const std::string way = screenDirection(e, *o);
             seen = path + " moving " + way;
             return way == want;
+        };
+    }
+    if (kind == "near") {
+        need(w, from, to, 4, "near PATH PATH METRES");
+        std::string a = w[from + 1], b = w[from + 2];
+        double within = parseSeconds(w[from + 3]);
+        describe = a + " within " + number(within) + " m of " + b;
+        return [a, b, within](Engine& e, std::string& seen) {
+            SceneObject* x = resolveSelector(e, a, true);
+            SceneObject* y = resolveSelector(e, b, true);
+            if (!x || !y) {
+                seen = "no object " + (x ? b : a);
+                return false;
+            }
+            // Over the floor: a figure's origin is at its feet.
+            const Vec3 d = x->position() - y->position();
+            const double apart = std::sqrt(static_cast<double>(d.x * d.x + d.z * d.z));
+            seen = a + " " + number(apart) + " m from " + b;
+            return apart <= within;
         };
     }
     if (kind == "field") {
