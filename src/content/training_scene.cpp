@@ -2,16 +2,19 @@
 
 #include <string>
 
+#include "character/character_motor.h"
 #include "character/collectable_melee.h"
+#include "character/enemy_ai.h"
 #include "character/figure_graphs.h"
 #include "character/hit_box.h"
 #include "character/melee_attack_behaviour.h"
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
-#include "character/player_body.h"
+#include "character/player_controller.h"
 #include "character/ragdoll.h"
 #include "character/ragdoll_standalone.h"
 #include "character/third_person_camera.h"
+#include "character/trigger_action.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/ui_kit.h"
@@ -65,7 +68,7 @@ void buildHangar(Engine& e, SceneObject& root) {
     const float midZ = kHangarEnd / 2;
     solid(e, "Floor", &hangar, {0, -0.05f, midZ}, {2 * kHalfWidth, 0.1f, kHangarEnd},
           colour::concrete, "floor");
-    solid(e, "Mat", &hangar, {4, 0.005f, 7}, {7, 0.01f, 5}, colour::mat, "carpet", false);
+    solid(e, "Mat", &hangar, {3.5f, 0.005f, 5}, {4, 0.01f, 7}, colour::mat, "carpet", false);
     for (float side : {-1.f, 1.f})
         solid(e, side < 0 ? "WallLeft" : "WallRight", &hangar,
               {side * (kHalfWidth + 0.1f), kWallHeight / 2, midZ}, {0.2f, kWallHeight, kHangarEnd},
@@ -233,11 +236,25 @@ void arm(Engine& e, SceneObject& figure) {
         handler(name, HumanBone::LeftLowerArm, {-0.08f, -0.12f, 0});
 }
 
+// Fighters and dummies have a layer of their own: only walls (layer 0) make a blade recoil.
+constexpr int kFigureLayer = 8;
+void onFigureLayer(SceneObject& o) {
+    o.setLayer(kFigureLayer);
+    for (SceneObject* c : o.children()) onFigureLayer(*c);
+}
+
 // Every bone of a ragdoll reports its contacts to the figure's root.
 void reportContacts(SceneObject& figure) {
     Skeleton* skeleton = figure.get<Skeleton>();
     for (std::size_t i = 0; i < kHumanBoneCount; ++i)
         if (SceneObject* bone = skeleton->bone(boneAt(i))) bone->add<CollisionMessage>();
+}
+
+// Breaks a figure's fall into a ragdoll and stands it up again; its parts report their landings.
+void fallsAndGetsUp(SceneObject& figure) {
+    figure.add<Ragdoll>();
+    reportContacts(figure);
+    onFigureLayer(figure);
 }
 
 Outfit dummyLook() {
@@ -277,63 +294,89 @@ SceneObject& standingFigure(Engine& e, const std::string& name, Vec3 at, float t
     return f;
 }
 
+// In a row to the right of where the player starts, facing her.
 void buildDummies(Engine& e, const GraphPtr& graph) {
     for (int i = 0; i < 3; ++i) {
         SceneObject& d =
             standingFigure(e, "Dummy" + std::to_string(i + 1),
-                           {2.5f + 2.2f * static_cast<float>(i), 0, 7}, 180, dummyLook(), graph);
+                           {3.5f, 0, 3 + 2.2f * static_cast<float>(i)}, -90, dummyLook(), graph);
         d.add<RagdollStandalone>();
-        d.add<Ragdoll>();
-        reportContacts(d);
+        fallsAndGetsUp(d);
     }
 }
 
+// Sparring partners: fighters with a sword in hand.
 void buildOpponents(Engine& e, const GraphPtr& graph) {
-    standingFigure(e, "Opponent1", {-2.5f, 0, 24}, 180, sparringLook(colour::shieldRed), graph);
-    standingFigure(e, "Opponent2", {2.5f, 0, 25}, 180, sparringLook(colour::shieldBlue), graph);
+    const std::pair<const char*, Vec3> at[] = {{"Opponent1", {-2.5f, 0, 24}},
+                                               {"Opponent2", {2.5f, 0, 25}}};
+    for (const auto& [name, where] : at) {
+        SceneObject& o = standingFigure(
+            e, name, where, 180,
+            sparringLook(name[8] == '1' ? colour::shieldRed : colour::shieldBlue), graph);
+        arm(e, o);
+        SceneObject* hand =
+            o.get<Skeleton>()->bone(HumanBone::RightHand)->child(kWeaponHandlers[0]);
+        SceneObject& sword = item(
+            e, hand, {"Sword", kWeaponHandlers[0], {}, colour::steel, 0.8f, 20, 0, false, false});
+        sword.get<CollectableMelee>()->startUsing = true;
+        o.add<CharacterMotor>();
+        o.add<EnemyAI>();
+        fallsAndGetsUp(o);
+    }
 }
 
-// The yard gate's lever: pull it and the gate opens.
+// The yard's lever: stepping up to it offers to pull it.
 void buildLever(Engine& e, SceneObject& root) {
     SceneObject& gate = e.createObject("Gate", &root);
-    solid(e, "Post", &gate, {6, 0.6f, 18}, {0.2f, 1.2f, 0.2f}, colour::fence, "wood");
-    SceneObject& lever = solid(e, "Lever", &gate, {6, 1.3f, 18}, {0.08f, 0.5f, 0.08f},
+    solid(e, "Post", &gate, {0.8f, 0.6f, 20}, {0.2f, 1.2f, 0.2f}, colour::fence, "wood");
+    SceneObject& lever = solid(e, "Lever", &gate, {0.8f, 1.3f, 20}, {0.08f, 0.5f, 0.08f},
                                colour::lever, "metal", false);
     SceneObject& spot = e.createObject("LeverSpot", &gate);
-    spot.setLocalPosition({6, 0, 17.2f});
+    spot.setTag("ActionTrigger");
+    spot.setLocalPosition({0, 0, 20});
     spot.add<BoxCollider>(Vec3{1.2f, 2, 1.2f}, Vec3{0, 1, 0}).isTrigger = true;
     spot.add<MeshShape>(ShapeKind::Cylinder, Vec3{1, 0.01f, 1}, colour::pad, "glow");
-    (void)lever;
+    auto& action = spot.add<TriggerAction>();
+    action.message = "Pull the lever";
+    action.target = lever.ref();
 }
 
-void buildPlayer(Engine& e, SceneObject& root, const FigureKit& kit, const GraphPtr& graph) {
-    SceneObject& player = e.createObject("Player", &root);
+// A scene root: the ragdoll's parts report to the topmost object.
+void buildPlayer(Engine& e, const GraphPtr& graph, SceneObject& camera, SceneObject& prompt) {
+    SceneObject& player = e.createObject("Player");
     player.setTag("Player");
     player.setLocalPosition(ground::kPlayerStart);
-    auto& body = player.add<PlayerBody>();
-    makeAttendant(player, kit);
-    player.get<AnimationController>()->setGraph(graph);
+    Skeleton::build(player);
+    player.add<FigureLook>().dress(attendantUniform());
+    player.add<AnimationController>().setGraph(graph);
     arm(e, player);
+    player.add<CharacterMotor>();
+    auto& controller = player.add<PlayerController>();
+    controller.camera = camera.ref();
+    controller.promptLabel = prompt.ref();
+    fallsAndGetsUp(player);
+    camera.get<ThirdPersonCamera>()->target = player.ref();
+}
 
+SceneObject& buildCamera(Engine& e, SceneObject& root) {
     SceneObject& camera = e.createObject("Camera", &root);
     camera.setLocalPosition(ground::kPlayerStart + Vec3{0, 2.6f, -3.5f});
     camera.add<Camera>();
     auto& follow = camera.add<ThirdPersonCamera>();
-    follow.target = player.ref();
     constexpr float kAimHeight = 1.1f;
     followFromBehind(follow, kAimHeight, 4, 2.6f - kAimHeight);
-    body.moveSpace = MoveSpace::Camera;
-    body.camera = camera.ref();
+    return camera;
 }
 
-void buildHud(Engine& e, SceneObject& root, TrainingGround& control) {
+// The prompt label of what the player stands at, hidden while there is none.
+SceneObject& buildHud(Engine& e, SceneObject& root, TrainingGround& control) {
     SceneObject& hud = canvas(e, "HUD", 0, &root);
     button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy)
         .onClick.add(control, "pause");
     movementStick(hud);
-    SceneObject& prompt = panel(hud, "Prompt", at::bottom, {0, 230}, {640, 64}, palette::navyGlass);
-    label(prompt, "Text", "", at::centre, {0, 0}, {620, 60}, 28);
-    prompt.setActive(false);
+    Text& prompt = label(hud, "Prompt", "", at::bottom, {0, 230}, {640, 64}, 30);
+    prompt.object().setActive(false);
+    return prompt.object();
 }
 
 void buildPauseScreen(Engine& e, SceneObject& root, TrainingGround& control) {
@@ -363,8 +406,9 @@ void buildTraining(Engine& e) {
     buildDummies(e, fighter);
     buildOpponents(e, fighter);
     buildLever(e, root);
-    buildPlayer(e, root, kit, fighter);
-    buildHud(e, root, control);
+    SceneObject& camera = buildCamera(e, root);
+    SceneObject& prompt = buildHud(e, root, control);
+    buildPlayer(e, fighter, camera, prompt);
     buildPauseScreen(e, root, control);
     auto& keys = root.add<PauseKeys>();
     keys.controller = control.ref();

@@ -1,13 +1,10 @@
 // The training ground in the real window: reached from the menu with the mouse, walked with the
-// keys out through the hangar's doorway into the yard, paused and resumed with Escape.
+// keys out through the hangar's doorway to the lever in the yard and pulling it, paused and
+// resumed with Escape.
 #include "window/window_fixture.h"
 
 namespace aisle::windowtest {
 namespace {
-
-bool touched(const nlohmann::json& j, const std::string& what) {
-    return j["ev"] == "contact" && j["a"] == "Training/Player" && j["b"] == what;
-}
 
 bool pauseCream(int r, int g, int b) {  // the pause panel's box
     return r > 240 && g > 235 && b > 210 && b < 235;
@@ -21,12 +18,24 @@ TEST_F(WindowTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
     click({370, 720 - 56});
     ASSERT_TRUE(waitForScene("Training", 15s)) << "the menu's Training button led nowhere";
 
-    // Straight ahead from the hangar, through its doorway, to the yard's far fence.
+    // Straight ahead from the hangar, through its doorway, to the lever in the yard, whose
+    // prompt shows as she reaches it; the interact key (E) pulls it.
     keyDown("Up");
     const bool reached = waitForEvent(
-        [](const nlohmann::json& j) { return touched(j, "Training/Yard/FenceEnd"); }, 40s);
+        [](const nlohmann::json& j) {
+            return j["ev"] == "text" && j["path"] == "Training/HUD/Prompt" &&
+                   j["text"] == "Pull the lever";
+        },
+        40s);
     keyUp("Up");
-    ASSERT_TRUE(reached) << "walking ahead with the Up key never reached the yard's far fence";
+    ASSERT_TRUE(reached) << "walking ahead with the Up key never reached the lever";
+    run({"xdotool", "key", "e"});
+    ASSERT_TRUE(waitForEvent(
+        [](const nlohmann::json& j) {
+            return j["ev"] == "action" && j["trigger"] == "Training/Gate/LeverSpot";
+        },
+        10s))
+        << "the interact key did not pull the lever";
 
     run({"xdotool", "key", "Escape"});
     ASSERT_TRUE(waitForShown("Training/PauseCanvas/PauseScreen", 10s));
