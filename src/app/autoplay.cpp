@@ -166,6 +166,75 @@ std::vector<std::string> autoplayScript() {
     return s;
 }
 
+namespace {
+
+void swing(std::vector<std::string>& s) {
+    s.push_back("button RB");
+    s.push_back("wait 0.1");
+    s.push_back("release RB");
+    s.push_back("wait 1.2");
+}
+
+// Picks up what lies at `item` with the interact button, once its prompt shows.
+void pickUp(std::vector<std::string>& s, const std::string& item, const std::string& prompt,
+            const std::string& slot) {
+    // Into its pick-up sphere, where the prompt shows.
+    s.push_back("steer-to " + item + " within 1.1 timeout 20");
+    s.push_back("wait-until text Training/HUD/Prompt " + q(prompt) + " timeout 5");
+    s.push_back("button A");
+    s.push_back("wait 0.1");
+    s.push_back("release A");
+    s.push_back("wait-until field Player MeleeEquipmentManager." + slot + " " + item +
+                " timeout 3");
+    s.push_back("say " + q("  picked up the " + item + ": " + prompt));
+}
+
+}  // namespace
+
+std::vector<std::string> trainingAutoplayScript() {
+    std::vector<std::string> s;
+    s.push_back("say " + q("Training ground autoplay: the crew training hangar"));
+    s.push_back("wait 0.5");
+    pickUp(s, "Sword", "Pick up Weapon (25 ATK)", "currentMeleeWeapon");
+    pickUp(s, "RoundShield", "Pick up Shield (100 DEF)", "currentMeleeShield");
+
+    s.push_back("say " + q("The first dummy: top hits take 30 %, center hits 70 % of 25"));
+    s.push_back("steer-to Dummy1 within 0.9 timeout 20");
+    s.push_back("wait 0.5");
+    for (int i = 0; i < 16; ++i) swing(s);
+    s.push_back("expect field Dummy1 RagdollStandalone.currentHealth <= 0");
+    s.push_back("say " +
+                q("  Dummy1 beaten: health {field Dummy1 RagdollStandalone.currentHealth}"));
+
+    s.push_back("say " + q("Out to the yard: the first opponent"));
+    for (int i = 0; i < 26; ++i) {
+        // It moves as it fights: close in again before each swing.
+        s.push_back("steer-to Opponent1 within 1 timeout 8");
+        swing(s);
+    }
+    s.push_back("wait-until field Opponent1 CharacterMotor.currentHealth <= 0 timeout 5");
+    s.push_back("say " + q("  Opponent1 beaten; the attendant's health is "
+                           "{field Player CharacterMotor.currentHealth}"));
+
+    s.push_back("say " + q("To the second opponent behind the raised shield; its cudgel knocks "
+                           "her down"));
+    s.push_back("button LB");
+    s.push_back("wait-until field Player CharacterMotor.defending true timeout 2");
+    s.push_back("say " + q("  blocking"));
+    s.push_back("steer-to Opponent2 within 1 timeout 30");
+    s.push_back("wait-until field Player CharacterMotor.ragdolled true timeout 30");
+    s.push_back("release LB");
+    s.push_back("say " + q("  knocked into a ragdoll"));
+    s.push_back("wait-until field Player CharacterMotor.ragdolled false timeout 20");
+    s.push_back("say " +
+                q("  back on her feet, health {field Player CharacterMotor.currentHealth}"));
+    return s;
+}
+
+std::vector<std::string> autoplayScriptFor(const std::string& startScene) {
+    return startScene == scenes::Training ? trainingAutoplayScript() : autoplayScript();
+}
+
 void registerAutoplaySteps(StepRegistry& registry) {
     registry.add("dismiss-ads", [&registry](const Words& a) -> std::unique_ptr<Step> {
         if (!a.empty()) throw ScenarioError("usage: dismiss-ads");

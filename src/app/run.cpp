@@ -173,9 +173,9 @@ int runHeadless(const Options& o) {
     registerSteps(steps);
     if (!o.scenario.empty() || o.autoplay) {
         try {
-            scenario = o.autoplay
-                           ? std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript())
-                           : std::make_unique<ScenarioPlayer>(steps, o.scenario);
+            scenario = o.autoplay ? std::make_unique<ScenarioPlayer>(
+                                        steps, "autoplay", autoplayScriptFor(o.startScene))
+                                  : std::make_unique<ScenarioPlayer>(steps, o.scenario);
         } catch (const ScenarioError& e) {
             std::cerr << "aisle-service: " << e.what() << '\n';
             return 2;

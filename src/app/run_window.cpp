@@ -18,7 +18,8 @@ int runWindowed(const Options& o) {
     std::unique_ptr<ScenarioPlayer> autoplay;
     if (o.autoplay) {
         registerSteps(steps);
-        autoplay = std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScript());
+        autoplay =
+            std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScriptFor(o.startScene));
     }
     auto engine = makeEngine(o, std::cerr, true);
     if (!engine) return 1;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "app/selector.h"
@@ -136,6 +137,25 @@ std::string screenDirection(Engine& e, const SceneObject& o) {
     const float across = flat.dot(right), along = flat.dot(forward);
     if (std::fabs(across) >= std::fabs(along)) return across < 0 ? "left" : "right";
     return along < 0 ? "back" : "ahead";
+}
+
+// A component's field by name, from the object at `path` ("Type.field"); nullopt with `why` set
+// when there is no such type, field, object or component.
+std::optional<FieldValue> readField(Engine& e, const std::string& path, const std::string& type,
+                                    const std::string& field, std::string& why) {
+    const TypeInfo* info = e.typeByName(type);
+    const FieldReader* read = info ? info->field(field) : nullptr;
+    if (!read) {
+        why = info ? "no field " + field + " bound on " + type : "no component type " + type;
+        return std::nullopt;
+    }
+    SceneObject* o = resolveSelector(e, path, true);
+    const Component* c = o ? o->component(type) : nullptr;
+    if (!c) {
+        why = o ? path + " has no " + type : "no object " + path;
+        return std::nullopt;
+    }
+    return (*read)(*c);
 }
 
 }  // namespace
@@ -310,28 +330,27 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
         };
     }
     if (kind == "field") {
-        need(w, from, to, 4, "field PATH Component.field VALUE");
-        std::string path = w[from + 1], want = w[from + 3];
+        // A number may also be compared: field PATH Component.field <|<=|>|>= VALUE.
+        std::string op = "=";
+        if (to - from == 5) {
+            op = w[from + 3];
+            if (op != "<" && op != "<=" && op != ">" && op != ">=")
+                throw ScenarioError("usage: field PATH Component.field [<|<=|>|>=] VALUE (not \"" +
+                                    op + "\")");
+            parseNumber(w[from + 4]);
+        } else {
+            need(w, from, to, 4, "field PATH Component.field [<|<=|>|>=] VALUE");
+        }
+        std::string path = w[from + 1], want = w[to - 1];
         const std::string& named = w[from + 2];
         const std::size_t dot = named.rfind('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == named.size())
             throw ScenarioError("usage: field PATH Component.field VALUE (not \"" + named + "\")");
         std::string type = named.substr(0, dot), field = named.substr(dot + 1);
-        describe = path + " " + named + " = " + want;
-        return [path, type, field, named, want](Engine& e, std::string& seen) {
-            const TypeInfo* info = e.typeByName(type);
-            const FieldReader* read = info ? info->field(field) : nullptr;
-            if (!read) {
-                seen =
-                    info ? "no field " + field + " bound on " + type : "no component type " + type;
-                return false;
-            }
-            SceneObject* o = resolveSelector(e, path, true);
-            const Component* c = o ? o->component(type) : nullptr;
-            if (!c) {
-                seen = o ? path + " has no " + type : "no object " + path;
-                return false;
-            }
+        describe = path + " " + named + " " + op + " " + want;
+        return [path, type, field, named, want, op](Engine& e, std::string& seen) {
+            auto value = readField(e, path, type, field, seen);
+            if (!value) return false;
             return std::visit(
                 [&](const auto& v) {
                     using V = std::decay_t<decltype(v)>;
@@ -343,17 +362,25 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
                             seen += " (a number; " + want + " is not)";
                             return false;
                         }
+                        if (op == "<") return v < *n;
+                        if (op == "<=") return v <= *n;
+                        if (op == ">") return v > *n;
+                        if (op == ">=") return v >= *n;
                         // Health and stamina are floats worked frame by frame.
                         return std::fabs(v - *n) <= 1e-3 * std::max(1.0, std::fabs(*n));
                     } else if constexpr (std::is_same_v<V, bool>) {
+                        if (op != "=") {
+                            seen = path + " " + named + " is a flag, not a number";
+                            return false;
+                        }
                         seen = path + " " + named + " = " + (v ? "true" : "false");
                         return want == (v ? "true" : "false");
                     } else {
                         seen = path + " " + named + " = \"" + v + "\"";
-                        return v == want;
+                        return op == "=" && v == want;
                     }
                 },
-                (*read)(*c));
+                *value);
         };
     }
     if (kind == "ad") {
@@ -456,6 +483,18 @@ class SayStep final : public Step {
         }
         if (field.starts_with("setting ")) return std::to_string(e.readSetting(field.substr(8)));
         if (field == "scene") return e.currentScene();
+        if (field.starts_with("field ")) {
+            // {field PATH Type.field}
+            const Words w = splitWords(field.substr(6));
+            const std::size_t dot = w.size() == 2 ? w[1].rfind('.') : std::string::npos;
+            std::string why;
+            if (dot == std::string::npos) return "?";
+            auto v = readField(e, w[0], w[1].substr(0, dot), w[1].substr(dot + 1), why);
+            if (!v) return "?";
+            if (auto* n = std::get_if<double>(&*v)) return number(*n);
+            if (auto* b = std::get_if<bool>(&*v)) return *b ? "true" : "false";
+            return std::get<std::string>(*v);
+        }
         return "{" + field + "}";
     }
     std::string text_;

@@ -1,6 +1,7 @@
 #include "content/training_scene.h"
 
 #include <string>
+#include <tuple>
 
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
@@ -307,20 +308,36 @@ void buildDummies(Engine& e, const GraphPtr& graph) {
 
 // Sparring partners: fighters with a sword in hand.
 void buildOpponents(Engine& e, const GraphPtr& graph) {
-    const std::pair<const char*, Vec3> at[] = {{"Opponent1", {-2.5f, 0, 24}},
-                                               {"Opponent2", {2.5f, 0, 25}}};
-    for (const auto& [name, where] : at) {
+    // The second waits at the far end, looking along the fence, until someone comes to it.
+    const std::tuple<const char*, Vec3, float> at[] = {{"Opponent1", {-2.5f, 0, 21}, 180},
+                                                       {"Opponent2", {7, 0, 29}, 90}};
+    for (const auto& [name, where, turn] : at) {
         SceneObject& o = standingFigure(
-            e, name, where, 180,
+            e, name, where, turn,
             sparringLook(name[8] == '1' ? colour::shieldRed : colour::shieldBlue), graph);
         arm(e, o);
         SceneObject* hand =
             o.get<Skeleton>()->bone(HumanBone::RightHand)->child(kWeaponHandlers[0]);
-        SceneObject& sword = item(
-            e, hand, {"Sword", kWeaponHandlers[0], {}, colour::steel, 0.8f, 20, 0, false, false});
-        sword.get<CollectableMelee>()->startUsing = true;
-        o.add<CharacterMotor>();
-        o.add<EnemyAI>();
+        // The second one's cudgel knocks whoever it strikes off their feet.
+        const bool second = name[8] == '2';
+        SceneObject& weapon = item(e, hand,
+                                   {second ? "Cudgel" : "Sword",
+                                    kWeaponHandlers[0],
+                                    {},
+                                    colour::steel,
+                                    0.8f,
+                                    second ? 10 : 12,
+                                    0,
+                                    false,
+                                    second});
+        weapon.get<CollectableMelee>()->startUsing = true;
+        // Their blades are for the player; close enough to strike before they swing.
+        o.get<MeleeEquipmentManager>()->hitProperts->hitDamageTags = {"Player"};
+        // Sparring partners: lighter blows and less health than a real fight.
+        o.add<CharacterMotor>().maxHealth = 60;
+        auto& ai = o.add<EnemyAI>();
+        ai.attackReach = 1;
+        ai.lowHealth = 0;  // a sparring partner never backs off
         fallsAndGetsUp(o);
     }
 }

@@ -69,5 +69,21 @@ TEST(RepeatRuns, TheAutoplayTracesTheSameEveryTime) {
     expectAllEqual(traces({"--autoplay", "--seed", "7"}, 3, dir.path));
 }
 
+// The training ground's autoplay ends well (exit 0, checked by traces()), fights the same fight
+// from the same seed, and what it says it did is in the trace.
+TEST(RepeatRuns, TheTrainingGroundAutoplayFightsTheSameFightEveryTime) {
+    TempDir dir;
+    const auto seen = traces({"--start-scene", "Training", "--autoplay"}, 2, dir.path);
+    expectAllEqual(seen);
+    for (
+        const char* event :
+        {R"("ev":"equip","item":"Player/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/handler@sword/Sword")",
+         R"("ev":"damage","from":"Player","to":"Dummy1","value":7)",
+         R"("ev":"damage","from":"Player","to":"Dummy1","value":17)",
+         R"("from":"Opponent2","result":"blocked")", R"("ev":"ragdoll","on":true,"path":"Player")",
+         R"("ev":"ragdoll","on":false,"path":"Player")"})
+        EXPECT_NE(seen[0].find(event), std::string::npos) << event;
+}
+
 }  // namespace
 }  // namespace aisle

@@ -125,6 +125,8 @@ TEST_F(ScenarioTest, FieldsReadByNameAndMessagesOfTheWrongKindRefused) {
                      "expect field component:Gauge Gauge.down false\n"
                      "expect field Menu Gauge.label \"two words\"\n"
                      "expect field Menu Gauge.mode 0\n"
+                     "expect field Menu Gauge.health <= 100\n"
+                     "expect field Menu Gauge.health > 99.99\n"
                      "send Menu hit int 30\n"
                      // 69.9 is within the tolerance of neither 70 nor 69.8
                      "expect field Menu Gauge.health 69.9\n"
@@ -176,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Menu Gauge.health = 100"},
         FailCase{"expect field Menu Gauge.health 99.8", "Menu Gauge.health = 99.8",
                  "Menu Gauge.health = 100"},
+        FailCase{"expect field Menu Gauge.health < 100", "Menu Gauge.health < 100",
+                 "Menu Gauge.health = 100"},
+        FailCase{"expect field Menu Gauge.down >= 0", "Menu Gauge.down >= 0",
+                 "Menu Gauge.down is a flag, not a number"},
         FailCase{"expect field Menu Gauge.health full", "Menu Gauge.health = full",
                  "Menu Gauge.health = 100 (a number; full is not)"},
         FailCase{"expect field Menu Gauge.down 0", "Menu Gauge.down = 0",
@@ -215,7 +221,9 @@ TEST_F(ScenarioTest, BadFilesAreRefusedNamingTheLine) {
         {"wait-until scene Game timeout", "usage: scene NAME"},
         {"expect field Menu health 1", "usage: field PATH Component.field VALUE (not \"health\")"},
         {"expect field Menu Gauge. 1", "usage: field PATH Component.field VALUE (not \"Gauge.\")"},
-        {"expect field Menu Gauge.health", "usage: field PATH Component.field VALUE"},
+        {"expect field Menu Gauge.health", "usage: field PATH Component.field [<|<=|>|>=] VALUE"},
+        {"expect field Menu Gauge.health == 1",
+         "usage: field PATH Component.field [<|<=|>|>=] VALUE (not \"==\")"},
         {"send Menu", "usage: send PATH MESSAGE [bool|int|float|string VALUE]"},
         {"send Menu hit long 3",
          "usage: send PATH MESSAGE [bool|int|float|string VALUE] (not \"long\")"},
