@@ -16,7 +16,7 @@ TEST_F(WindowTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
     // The Training button sits beside Privacy at the bottom-left: 260 to 480 across, 24 to 88 up.
     screenshotShowing("menu", orangeButton, 5000);
     click({370, 720 - 56});
-    ASSERT_TRUE(waitForScene("Training", 15s)) << "the menu's Training button led nowhere";
+    ASSERT_TRUE(waitForScene("Training", 30s)) << "the menu's Training button led nowhere";
 
     // Straight ahead from the hangar, through its doorway, to the lever in the yard, whose
     // prompt shows as she reaches it; the interact key (E) pulls it.

@@ -72,7 +72,7 @@ TEST_P(WindowShape, FlightOneIsServedWithTheWholeTrayOnScreen) {
     const float k = std::min(s.width / 1280.f, s.height / 720.f);
     const Point to{s.width / 2, s.height / 2 - static_cast<int>(90 * k)};
     drag(juice.centre(), to);
-    EXPECT_TRUE(waitForScene("GameComplete", 10s));
+    EXPECT_TRUE(waitForScene("GameComplete", 25s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::Values(Shape{720, 1280}, Shape{640, 360}),

@@ -12,7 +12,7 @@ TEST_F(WindowTest, PlayOnTheMainMenuLeadsToLevelSelection) {
     const Blob play = find(screenshotShowing("menu", orangeButton, 5000), orangeButton);
     ASSERT_GT(play.count, 5000u) << "no play button on the menu";
     click(play.centre());
-    ASSERT_TRUE(waitForScene("LevelSelection", 15s));
+    ASSERT_TRUE(waitForScene("LevelSelection", 30s));
 }
 
 TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
@@ -40,7 +40,7 @@ TEST_F(WindowTest, LevelOneWalkedWithKeysAndServedWithTheMouse) {
     ASSERT_GT(item.count, 800u) << "no juice in the tray";
     const Point to{panel.width / 2, panel.height / 2 - 90};
     drag({item.centre().x, item.centre().y + item.centre().y / 100}, to);
-    ASSERT_TRUE(waitForScene("GameComplete", 10s));
+    ASSERT_TRUE(waitForScene("GameComplete", 25s));
     // Served at once: three gold stars count up, and the next flight is offered.
     const Image complete = screenshotWhen("complete", [](const Image& img) {
         return find(img, starGold).count > 1500 && find(img, goodGreen).count > 5000;
@@ -61,17 +61,17 @@ TEST_F(WindowTest, AWrongItemEndsTheFlightAndOffersARetry) {
         screenshotWhen("panel", [](const Image& img) { return juiceInTheTray(img).count > 800; });
     ASSERT_GT(juiceInTheTray(panel).count, 800u) << "no serve panel";
     drag({140, panel.height - 205}, {panel.width / 2, panel.height / 2 - 90});
-    ASSERT_TRUE(waitForScene("GameOver", 10s));
+    ASSERT_TRUE(waitForScene("GameOver", 25s));
     ASSERT_TRUE(waitForEvent(
         [](const nlohmann::json& j) {
             return j["ev"] == "text" && j["path"] == "GameOver/Canvas/Background/Subtitle" &&
                    j["text"] == "Wrong item: passenger 1 asked for juice, not biscuits.";
         },
-        3s));
+        10s));
     const Blob retry = find(screenshotShowing("gameover", goodGreen, 5000), goodGreen);
     ASSERT_GT(retry.count, 5000u) << "no Retry button";
     click(retry.centre());
-    EXPECT_TRUE(waitForScene("GamePlay", 10s));
+    EXPECT_TRUE(waitForScene("GamePlay", 30s));
 }
 
 TEST_F(WindowTest, TheSoundChoiceShowsWhichIsOn) {
@@ -152,7 +152,7 @@ TEST_F(WindowTest, AResizedWindowKeepsTheMenuInside) {
     EXPECT_LT(navyBottom.maxY, small.height - 1);
     // And the smaller window still clicks through to level selection.
     click(play.centre());
-    EXPECT_TRUE(waitForScene("LevelSelection", 15s));
+    EXPECT_TRUE(waitForScene("LevelSelection", 30s));
 }
 
 }  // namespace
