@@ -4,6 +4,7 @@
 
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
+#include "character/lock_on_target_base.h"
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
 #include "character/trigger_action.h"
@@ -140,13 +141,22 @@ void PlayerController::startAction(SceneObject& trigger) {
     trigger.sendMessage("OnTriggerAction", object().ref());
 }
 
+LockOnTargetBase* PlayerController::lockOnBase() const {
+    const SceneObject* c = camera.get();
+    return c ? c->get<LockOnTargetBase>() : nullptr;
+}
+
 ObjectRef PlayerController::lockOnTarget() const {
-    return {};
+    const LockOnTargetBase* base = lockOnBase();
+    const SceneObject* target = base ? base->currentTarget() : nullptr;
+    return target ? target->ref() : ObjectRef{};
 }
 
 void PlayerController::lockOn(bool on) {
     lockOn_ = on;
     if (SceneObject* c = findCamera()) c->sendMessage("UpdateLockOn", on);
+    // With nobody in sight the camera's lock-on stays off, and the next press looks again.
+    if (const LockOnTargetBase* base = lockOnBase()) lockOn_ = base->isLockingOn();
 }
 
 void PlayerController::update() {
@@ -179,6 +189,7 @@ void PlayerController::update() {
     if (pressed(*in, a.Jump, a.Jump.input)) m->jump(a.Jump);
 
     // Lock-on and target changes.
+    if (const LockOnTargetBase* base = lockOnBase()) lockOn_ = base->isLockingOn();
     if (pressed(*in, a.LockOn, a.LockOn.input)) lockOn(!lockOn_);
     if (lockOn_ && m->isDead()) lockOn(false);
     const float look = in->look().x;

@@ -33,6 +33,7 @@ namespace aisle {
 
 class CharacterMotor;
 class CollectableMelee;
+class LockOnTargetBase;
 class Input;
 
 class PlayerController : public Component,
@@ -83,6 +84,7 @@ class PlayerController : public Component,
     void startAction(SceneObject& trigger);
     void lockOn(bool on);
     ObjectRef lockOnTarget() const;
+    LockOnTargetBase* lockOnBase() const;
     void traceCamera();
 
     Ref<CharacterMotor> motor_;

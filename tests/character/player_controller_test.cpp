@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "character/lock_on_target_base.h"
 #include "character/motor_fixture.h"
 #include "character/trigger_action.h"
 #include "platform/render.h"
@@ -53,6 +54,7 @@ class Controlled : public Yard {
         e.registerType<PlayerController>("PlayerController");
         e.registerType<Listener>("Listener");
         e.registerType<TriggerAction>("TriggerAction");
+        e.registerType<LockOnTargetBase>("LockOnTargetBase");
         cam.add<Camera>();
         cam.setPosition({0, 2, -3});
         prompt.add<Text>();
@@ -251,6 +253,26 @@ TEST_F(Controlled, TheCameraStateIsTheRequestUnlessStrafingElseTheControllersOwn
     EXPECT_THAT(lines[2], HasSubstr(R"("state":"Default")"));
     EXPECT_THAT(lines[3], HasSubstr(R"("point":"Door","state":"Hangar")"));
     EXPECT_THAT(lines[4], HasSubstr(R"("state":"Default")"));
+}
+
+TEST_F(Controlled, LockedOnTheCharacterFacesItsTargetAndTheCameraStrafes) {
+    me.object.setTag("Player");
+    auto& lock = cam.add<LockOnTargetBase>();
+    lock.camera = cam.get<Camera>()->refAs<Camera>();
+    Fighter foe = fighter("Foe", {3, 0, 3});
+    run(0.2);
+    tap(InputName::RightStickClick);
+    ASSERT_TRUE(lock.isLockingOn());
+    EXPECT_TRUE(controller.lockingOn());
+    run(1);
+    EXPECT_TRUE(me.motor.isStrafing());
+    EXPECT_EQ(controller.cameraChoice().state, "Strafing");
+    const Vec3 to = (foe.object.position() - me.object.position()).normalized();
+    EXPECT_GT(me.object.forward().dot(to), 0.99f) << "faces the target";
+    tap(InputName::RightStickClick);
+    run(0.1);
+    EXPECT_FALSE(me.motor.isStrafing());
+    EXPECT_EQ(controller.cameraChoice().state, "Default");
 }
 
 }  // namespace
