@@ -8,6 +8,7 @@
 #include "character/enemy_ai.h"
 #include "character/figure_graphs.h"
 #include "character/hit_box.h"
+#include "character/lock_on_target_control.h"
 #include "character/melee_attack_behaviour.h"
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
@@ -16,6 +17,7 @@
 #include "character/ragdoll_standalone.h"
 #include "character/third_person_camera.h"
 #include "character/trigger_action.h"
+#include "content/fight_hud.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/ui_kit.h"
@@ -387,14 +389,34 @@ SceneObject& buildCamera(Engine& e, SceneObject& root) {
 }
 
 // The prompt label of what the player stands at, hidden while there is none.
-SceneObject& buildHud(Engine& e, SceneObject& root, TrainingGround& control) {
+// The pause button, the stick and the prompt on the HUD; the fighter's screen beside them (bars,
+// touch buttons, the lock-on marker), its own prompt given up for the HUD's.
+SceneObject& buildHud(Engine& e, SceneObject& root, TrainingGround& control, FightHud& fight) {
     SceneObject& hud = canvas(e, "HUD", 0, &root);
     button(hud, "Pause", "II", at::topLeft, {70, -60}, {96, 96}, palette::navy)
         .onClick.add(control, "pause");
     movementStick(hud);
-    Text& prompt = label(hud, "Prompt", "", at::bottom, {0, 230}, {640, 64}, 30);
+    fight = buildFightHud(e, &root);
+    const RectTransform& place = *fight.prompt->object().get<RectTransform>();
+    Text& prompt =
+        label(hud, "Prompt", "", at::bottom, place.anchoredPosition(), place.sizeDelta(), 32);
+    prompt.object().add<Image>(palette::navyGlass).raycastTarget = false;
+    prompt.raycastTarget = false;
     prompt.object().setActive(false);
+    e.destroy(fight.prompt->object());
+    fight.prompt = &prompt;
     return prompt.object();
+}
+
+// The camera's lock-on, its marker on the fighter's screen; fighters lie on their own layer, walls
+// on the first.
+void buildLockOn(SceneObject& camera, const FightHud& fight) {
+    auto& lock = camera.add<LockOnTargetControl>();
+    lock.aimImage = fight.aim->refAs<RectTransform>();
+    lock.aimCanvas = fight.aimCanvas->refAs<Canvas>();
+    lock.hideSprite = true;
+    lock.targetLayers = 1u << kFigureLayer;
+    lock.wallLayers = 1u;
 }
 
 void buildPauseScreen(Engine& e, SceneObject& root, TrainingGround& control) {
@@ -425,7 +447,9 @@ void buildTraining(Engine& e) {
     buildOpponents(e, fighter);
     buildLever(e, root);
     SceneObject& camera = buildCamera(e, root);
-    SceneObject& prompt = buildHud(e, root, control);
+    FightHud fight;
+    SceneObject& prompt = buildHud(e, root, control, fight);
+    buildLockOn(camera, fight);
     buildPlayer(e, fighter, camera, prompt);
     buildPauseScreen(e, root, control);
     auto& keys = root.add<PauseKeys>();
