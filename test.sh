@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the suite, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded analytics tests under ThreadSanitizer, and each
-# libFuzzer target for a short fixed time.
+# UndefinedBehaviorSanitizer, the threaded analytics tests under ThreadSanitizer, the web build
+# played in chromium, and each libFuzzer target for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -38,6 +38,11 @@ if [ -f tests/monetization/CMakeLists.txt ] || ls tests/monetization/*_test.cpp 
   echo "== ThreadSanitizer (analytics)"
   scripts/build.sh tsan --target monetization_tests
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/monetization_tests --gtest_brief=1 || note_failed tsan
+fi
+
+echo "== web build and browser test (Emscripten, chromium at a phone's size)"
+if ! scripts/web-test.sh; then
+  note_failed web
 fi
 
 echo "== libFuzzer (the scenario parser, a scenario run, the store's opening; 20 s each)"

@@ -8,6 +8,16 @@ shift || true
 jobs=${AISLE_JOBS:-$(nproc)}
 if [ "$flavour" = web ]; then
   scripts/build-web-deps.sh
+  # The food pictures come from the desktop's colour emoji font, drawn by the desktop build.
+  scripts/build.sh release --target bake-pictures
+  mkdir -p build/web-cmake
+  build/release/src/bake-pictures build/web-cmake/emoji.pictures.new
+  # The same pictures again are no reason to link the page again.
+  if cmp -s build/web-cmake/emoji.pictures.new build/web-cmake/emoji.pictures; then
+    rm build/web-cmake/emoji.pictures.new
+  else
+    mv build/web-cmake/emoji.pictures.new build/web-cmake/emoji.pictures
+  fi
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null

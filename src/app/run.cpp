@@ -29,6 +29,23 @@ namespace aisle::app {
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
+
+#ifdef __EMSCRIPTEN__
+// One copy at a time; changes made while one runs are taken by one more after it.
+// Module.saves.busy tells the page whether the latest change is stored yet.
+// clang-format off
+EM_JS(void, copyToBrowserStorage, (), {
+    const saves = Module.saves || (Module.saves = { busy: false, again: false });
+    if (saves.busy) { saves.again = true; return; }
+    saves.busy = true;
+    const copy = () => FS.syncfs(false, (e) => {
+        if (e) console.warn('aisle-service: progress not saved in the browser: ' + e);
+        if (saves.again) { saves.again = false; copy(); } else saves.busy = false;
+    });
+    copy();
+});
+// clang-format on
+#endif
 // A scenario that has not finished after this much game time is stuck.
 constexpr double kScenarioWatchdog = 3600;
 }  // namespace
@@ -38,7 +55,11 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
     config.seed = o.seed;
     // A person playing in the window gets the pages; the autoplay's presses are only a show.
     if ((window && !o.autoplay) || o.openLinks)
+#ifdef __EMSCRIPTEN__
+        config.urlLauncher = std::make_unique<PageUrlLauncher>();
+#else
         config.urlLauncher = std::make_unique<SystemUrlLauncher>();
+#endif
     else
         config.urlLauncher = std::make_unique<RefusingUrlLauncher>(
             std::string(o.autoplay ? "the autoplay" : "a headless run") +
@@ -51,11 +72,8 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
             dir, [&err](std::string_view line) { err << "aisle-service: " << line << '\n'; });
 #ifdef __EMSCRIPTEN__
         // The page's files live in memory: each change is copied to the browser's storage.
-        config.settings = std::make_unique<SyncedSettings>(std::move(config.settings), [] {
-            emscripten_run_script(
-                "FS.syncfs(false, e => { if (e) console.warn('aisle-service: progress not saved "
-                "in the browser: ' + e); });");
-        });
+        config.settings =
+            std::make_unique<SyncedSettings>(std::move(config.settings), copyToBrowserStorage);
 #endif
     } catch (const std::exception& e) {
         err << "aisle-service: " << e.what() << '\n';

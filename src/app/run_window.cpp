@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "app/autoplay.h"
+#include "app/page_hooks.h"
 #include "app/run.h"
 #include "app/scenario.h"
 #include "platform/engine.h"
@@ -13,17 +15,24 @@
 namespace aisle::app {
 
 int runWindowed(const Options& o) {
-    // The autoplay plays in the window as it does headless, one step before each frame.
-    StepRegistry steps;
-    std::unique_ptr<ScenarioPlayer> autoplay;
+    // The autoplay plays in the window as it does headless, one step before each frame. The
+    // frames hold it themselves: in the browser this function is left before the first frame.
+    struct Autoplay {
+        StepRegistry steps;
+        std::unique_ptr<ScenarioPlayer> player;
+    };
+    auto autoplay = std::make_shared<Autoplay>();
     if (o.autoplay) {
-        registerSteps(steps);
-        autoplay =
-            std::make_unique<ScenarioPlayer>(steps, "autoplay", autoplayScriptFor(o.startScene));
+        registerSteps(autoplay->steps);
+        autoplay->player = std::make_unique<ScenarioPlayer>(autoplay->steps, "autoplay",
+                                                            autoplayScriptFor(o.startScene));
     }
     auto engine = makeEngine(o, std::cerr, true);
     if (!engine) return 1;
     if (!startFirstScene(*engine, o, std::cerr)) return 2;
+#ifdef __EMSCRIPTEN__
+    exposeToPage(*engine);
+#endif
     sdl::WindowOptions w;
     w.width = o.screenWidth;
     w.height = o.screenHeight;
@@ -33,17 +42,18 @@ int runWindowed(const Options& o) {
     w.screenshotAt = o.screenshotAt.value_or(0);
     w.frames = o.frames;
     w.seconds = o.seconds;
-    w.beforeFrame = [&autoplay](Engine& e) -> std::optional<int> {
+    w.beforeFrame = [autoplay](Engine& e) -> std::optional<int> {
         if (e.trace().outputFailed()) return 1;
-        if (!autoplay) return std::nullopt;
-        const StepOutcome out = autoplay->poll(e);
+        ScenarioPlayer* player = autoplay->player.get();
+        if (!player) return std::nullopt;
+        const StepOutcome out = player->poll(e);
         if (out.kind == StepOutcome::Done) {
             std::cout << "autoplay: everything went as expected (" << e.time().unscaledTime
                       << " s of game time)\n";
             return 0;
         }
         if (out.kind != StepOutcome::Failed) return std::nullopt;
-        std::cerr << "autoplay failed at " << autoplay->currentStep()
+        std::cerr << "autoplay failed at " << player->currentStep()
                   << "\n  expected: " << out.expected << "\n  seen:     " << out.seen << '\n';
         return 1;
     };

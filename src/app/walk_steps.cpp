@@ -53,6 +53,8 @@ double parseSeconds(const std::string& s) {
                                             "a walk-to timeout in seconds"});
 }
 
+}  // namespace
+
 PlayerBody* findPlayer(Engine& e) {
     PlayerBody* found = nullptr;
     e.forEachObject([&](SceneObject& o) {
@@ -62,13 +64,42 @@ PlayerBody* findPlayer(Engine& e) {
     return found;
 }
 
-// Where the target is: the middle of its contact box when it has one.
+// The middle of its contact box when it has one.
 Vec3 targetPoint(const SceneObject& o) {
     for (const Collider* c : o.getAllInChildren<Collider>())
         if (c->enabled())
             if (auto b = c->bounds()) return (b->min + b->max) * 0.5f;
     return o.position();
 }
+
+Vec2 stickToward(const PlayerBody& p, Vec3 goal, const char*& leg) {
+    const Vec3 at = p.object().position();
+    // Back onto the aisle's line, along it to the target's row, then across to the target.
+    Vec3 want;
+    const float aisleX = p.startPosition().x;
+    const float dz = goal.z - at.z;
+    if (std::fabs(dz) > kOnRow) {
+        const float dx = aisleX - at.x;
+        if (std::fabs(dx) > kOnLine) {
+            leg = "going back to the aisle";
+            want = {sign(dx) * eased(std::fabs(dx)), 0, 0};
+        } else {
+            leg = "going along the aisle";
+            want = {dx / kEaseDistance, 0, sign(dz) * eased(std::fabs(dz))};
+        }
+    } else {
+        leg = "going across to it";
+        want = Vec3{goal.x - at.x, 0, goal.z - at.z}.normalized();
+    }
+    Vec2 axis = p.axisToward(want);
+    // A stick held since an earlier leg keeps the camera view it was pushed in; when that
+    // view would send the player elsewhere, let go for a step, as a thumb lifted and put
+    // back, so the next push is taken in the camera's view of now.
+    if ((p.moveDirection(axis) - Vec3{want.x, 0, want.z}).length() > kOffCourse) axis = {};
+    return axis;
+}
+
+namespace {
 
 class WalkToStep final : public Step {
   public:
@@ -123,35 +154,11 @@ class WalkToStep final : public Step {
                                 std::to_string(static_cast<int>(std::ceil(timeout_))) + " s",
                             "the player stuck at " + describe(at) + ", " + stuck));
         }
-        const Vec3 want = heading(*p, at, goal);
-        Vec2 axis = p->axisToward(want);
-        // A stick held since an earlier leg keeps the camera view it was pushed in; when that
-        // view would send the player elsewhere, let go for a step, as a thumb lifted and put
-        // back, so the next push is taken in the camera's view of now.
-        if ((p->moveDirection(axis) - Vec3{want.x, 0, want.z}).length() > kOffCourse) axis = {};
-        input->setStick(axis);
+        input->setStick(stickToward(*p, goal, leg_));
         return StepOutcome::running();
     }
 
   private:
-    // Back onto the aisle's line, along it to the target's row, then across to the target.
-    Vec3 heading(const PlayerBody& p, Vec3 at, Vec3 goal) {
-        const float aisleX = p.startPosition().x;
-        const float dz = goal.z - at.z;
-        if (std::fabs(dz) > kOnRow) {
-            const float dx = aisleX - at.x;
-            if (std::fabs(dx) > kOnLine) {
-                leg_ = "going back to the aisle";
-                return {sign(dx) * eased(std::fabs(dx)), 0, 0};
-            }
-            leg_ = "going along the aisle";
-            return {dx / kEaseDistance, 0, sign(dz) * eased(std::fabs(dz))};
-        }
-        leg_ = "going across to it";
-        Vec3 d{goal.x - at.x, 0, goal.z - at.z};
-        return d.normalized();
-    }
-
     StepOutcome stop(Input& input, StepOutcome out) {
         input.setStick({});  // let go, so the player stands still
         return out;

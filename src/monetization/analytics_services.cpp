@@ -61,14 +61,19 @@ LocalAppAnalytics::~LocalAppAnalytics() {
 void LocalAppAnalytics::checkDependencies(Completion done) {
     if (worker_.joinable()) worker_.join();
     // The worker gets its own copy of the path and touches nothing of ours but defaultApp().
-    worker_ = std::thread([path = file_.path(), done = std::move(done)] {
+    auto check = [path = file_.path(), done = std::move(done)] {
         DependencyStatus status = DependencyStatus::Available;
         if (!path.empty()) {
             std::ofstream probe(path, std::ios::app);
             if (!probe) status = DependencyStatus::NotWritable;
         }
         done(status);
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    check();  // the page has no threads; the result is taken at the first frame all the same
+#else
+    worker_ = std::thread(std::move(check));
+#endif
 }
 
 void LocalAppAnalytics::awaitCheck() {

@@ -1,7 +1,11 @@
 #include "platform/url_opener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -9,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace aisle {
 
@@ -41,6 +47,27 @@ bool isSafeHttpsUrl(std::string_view url) {
     }
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+// A new tab cut off from the game's page; 0 when the browser blocked it.
+// clang-format off
+EM_JS(int, openTab, (const char* url), {
+    const tab = window.open(UTF8ToString(url), '_blank');
+    if (!tab) return 0;
+    tab.opener = null;
+    return 1;
+});
+// clang-format on
+}  // namespace
+
+UrlOpenResult PageUrlLauncher::launch(const std::string& url) {
+    if (!openTab(url.c_str())) return {false, "the browser blocked the new tab"};
+    return {true, {}};
+}
+
+#else
 
 namespace {
 
@@ -101,5 +128,7 @@ SystemUrlLauncher::~SystemUrlLauncher() {
         }
     }).detach();
 }
+
+#endif
 
 }  // namespace aisle

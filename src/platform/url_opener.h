@@ -35,6 +35,7 @@ class UrlLauncher {
     virtual void collectFailures(std::vector<UrlOpenFailure>& /*failed*/) {}
 };
 
+#ifndef __EMSCRIPTEN__
 // Runs the desktop's opener (xdg-open, found on PATH) with the address as its only argument.
 // The child keeps only stdin, stdout and stderr; it is reaped without blocking the game, and
 // one still running when the launcher goes is reaped by a waiter of its own.
@@ -58,6 +59,16 @@ class SystemUrlLauncher final : public UrlLauncher {
     std::string program_;
     std::vector<Child> children_;
 };
+#endif
+
+#ifdef __EMSCRIPTEN__
+// In the browser: the page in a new tab, cut off from the game's page. A browser that blocks
+// the new tab (no touch just before it) is a page not opened.
+class PageUrlLauncher final : public UrlLauncher {
+  public:
+    UrlOpenResult launch(const std::string& url) override;
+};
+#endif
 
 // Opens nothing and says why (a headless run, where no one would see the page).
 class RefusingUrlLauncher final : public UrlLauncher {

@@ -272,5 +272,23 @@ TEST_F(SdlPadTest, UnpluggingAPadLetsGoOfItsButtons) {
     EXPECT_FALSE(in.buttonHeld("LB"));
 }
 
+TEST_F(SdlInputTest, HiddenAndShownBetweenTwoFramesStillPausesOnce) {
+    // A browser runs no frames while its page is hidden: both events come in one go.
+    windowEvent(SDL_WINDOWEVENT_HIDDEN);
+    windowEvent(SDL_WINDOWEVENT_SHOWN);
+    frame();
+    EXPECT_EQ(pauser->heard, (std::vector<bool>{true}));
+    frame();
+    frame();
+    EXPECT_EQ(pauser->heard, (std::vector<bool>{true, false}));
+    // Focus lost and back in one go the same way, once each.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(pauser->heard, (std::vector<bool>{true, false, true, false}));
+}
+
 }  // namespace
 }  // namespace aisle::sdl

@@ -294,6 +294,7 @@ void SdlInput::handle(const SDL_Event& e) {
 
 void SdlInput::setAway(bool away) {
     wantAway_ = away;
+    if (away) wentAway_ = true;
     // Whatever was held when the window went away would otherwise stay held (a walking
     // player, a drag that never ends).
     if (away) releaseEverything();
@@ -317,6 +318,15 @@ void SdlInput::releaseEverything() {
 }
 
 void SdlInput::beforeFrame() {
+    // Away and back between two frames still pauses: a browser runs no frames while its page
+    // is hidden, so both arrive together when it shows again.
+    const bool wentAndCame = wentAway_ && !away_ && !wantAway_;
+    wentAway_ = false;
+    if (wentAndCame) {
+        away_ = true;
+        applicationPaused(engine_, true);
+        return;
+    }
     if (wantAway_ == away_) return;
     away_ = wantAway_;
     applicationPaused(engine_, away_);

@@ -78,6 +78,7 @@ class SdlInput {
     Vec2 mouseAt_;
     bool away_ = false;      // what the game was last told
     bool wantAway_ = false;  // what the window says now
+    bool wentAway_ = false;  // away at some moment since the last frame
     bool focused_ = true, minimised_ = false, hidden_ = false, background_ = false;
     std::uint8_t heldKeys_[512] = {};
     std::map<int, Pad> pads_;  // by instance id

@@ -219,6 +219,11 @@ class Loop {
         return true;
     }
 
+    void fail(const char* why) {
+        err_ << "aisle-service: " << why << '\n';
+        status_ = 1;
+    }
+
     int finish() {
         if (wantShot_ && !stats_.screenshotSaved && status_ == 0) {
             err_ << "aisle-service: the run ended before " << o_.screenshotAt
@@ -281,6 +286,27 @@ class Loop {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// A page whose game has quit (its Exit button) says so rather than stand still.
+// clang-format off
+EM_JS(void, tellPageTheGameEnded, (), {
+    if (Module.onGameEnded) Module.onGameEnded();
+});
+// clang-format on
+
+// The page's back gesture comes in as the phone's back key, through SDL's own queue.
+extern "C" EMSCRIPTEN_KEEPALIVE void aisle_back() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+#endif
+
 int runWindow(Engine& engine, const WindowOptions& o, std::ostream& err, LoopStats* statsOut) {
 #ifdef __EMSCRIPTEN__
     // The page runs the game for as long as it is open: the loop is kept, never returned from.
@@ -289,9 +315,17 @@ int runWindow(Engine& engine, const WindowOptions& o, std::ostream& err, LoopSta
     emscripten_set_main_loop_arg(
         [](void* l) {
             auto* self = static_cast<Loop*>(l);
-            if (!self->frame()) {
+            // No main() around this to catch an error: end the run with its message here.
+            bool more = false;
+            try {
+                more = self->frame();
+            } catch (const std::exception& e) {
+                self->fail(e.what());
+            }
+            if (!more) {
                 self->finish();
                 emscripten_cancel_main_loop();
+                tellPageTheGameEnded();
             }
         },
         loop, 0, true);
