@@ -12,4 +12,4 @@ fi
 scripts/build.sh web
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test --test-reporter=spec play.test.mjs
+node --test --test-reporter=tap play.test.mjs

@@ -24,7 +24,7 @@ enum class Fit : std::uint8_t { Limb, Pelvis, Skull };
 
 // One body part, for a figure 1.75 m tall. Directions are in the figure's own frame (x right,
 // y up, z front) at rest; a hinge's angle counts from the straight limb.
-struct PartSpec {
+struct PartPlan {
     B bone;
     B tip;        // the bone the part reaches to (its length)
     float extra;  // metres beyond the tip: the hand on a forearm
@@ -43,7 +43,7 @@ constexpr ConstraintKind kCone = ConstraintKind::ConeTwist, kHinge = ConstraintK
 // Parents before children, so a part's parent part is always made first. Elbows bend the
 // forearm forward and up, knees the shin backwards; shoulders swing wide, hips mostly forward
 // and back (swingY is towards the figure's front), the spine and the neck only a little.
-constexpr std::array<PartSpec, 11> kParts{{
+constexpr std::array<PartPlan, 11> kParts{{
     {B::Hips, B::Spine, 0, 0.1f, 0.16f, Fit::Pelvis, kCone, kUp, 0, 0, 0, 0, 0},
     {B::Spine, B::Neck, 0, 0.12f, 0.28f, Fit::Limb, kCone, kUp, 0, 0, 0.5f, 0.5f, 0.35f},
     {B::Head, B::Head, 0, 0.11f, 0.07f, Fit::Skull, kCone, kUp, 0, 0, 0.7f, 0.7f, 0.9f},
@@ -143,21 +143,21 @@ void Ragdoll::buildParts() {
     };
     Physics& physics = *engine().subsystem<Physics>();
     const std::vector<Collider*> own = object().getAll<Collider>();
-    for (const PartSpec& spec : kParts) {
-        SceneObject* bone = s.bone(spec.bone);
+    for (const PartPlan& plan : kParts) {
+        SceneObject* bone = s.bone(plan.bone);
         if (!bone) continue;
-        Part& p = parts_[boneIndex(spec.bone)];
+        Part& p = parts_[boneIndex(plan.bone)];
         Rigidbody& body = bone->add<Rigidbody>();
-        body.mass = std::max(0.1f, totalMass * spec.share);
+        body.mass = std::max(0.1f, totalMass * plan.share);
         body.drag = kLinearDrag;
         body.angularDrag = kAngularDrag;
         body.friction = kFriction;
         body.sleepLinear = kSleepLinear;
         body.sleepAngular = kSleepAngular;
         p.body = body.refAs<Rigidbody>();
-        const float r = spec.radius * scale;
+        const float r = plan.radius * scale;
         Collider* shape = nullptr;
-        switch (spec.fit) {
+        switch (plan.fit) {
             case Fit::Pelvis:
                 shape = &bone->add<BoxCollider>(Vec3{0.32f, 0.2f, 0.2f} * scale);
                 break;
@@ -165,9 +165,9 @@ void Ragdoll::buildParts() {
                 shape = &bone->add<SphereCollider>(r, Vec3{0, 0.1f, 0} * scale);
                 break;
             case Fit::Limb: {
-                const Vec3 to = reach(spec.bone, spec.tip);
+                const Vec3 to = reach(plan.bone, plan.tip);
                 const Vec3 dir = to.length() > 1e-4f ? to.normalized() : kUp;
-                const float length = std::max(to.length() + spec.extra * scale, 2 * r + 0.01f);
+                const float length = std::max(to.length() + plan.extra * scale, 2 * r + 0.01f);
                 shape = &bone->add<CapsuleCollider>(r, length, dir * (length * 0.5f));
                 break;
             }
@@ -176,22 +176,22 @@ void Ragdoll::buildParts() {
         for (Collider* c : own) physics.ignoreCollision(*c, *shape);
         // The part it hangs from: the nearest bone above with a part of its own.
         Rigidbody* above = nullptr;
-        for (auto b = boneParent(spec.bone); b && !above; b = boneParent(*b))
+        for (auto b = boneParent(plan.bone); b && !above; b = boneParent(*b))
             above = parts_[boneIndex(*b)].body.get();
         if (above) {
             Joint& j = bone->add<Joint>();
             const Quat toBone = restFrame(*bone).conjugate();
-            j.kind = spec.kind;
+            j.kind = plan.kind;
             j.connectedBody = above->refAs<Rigidbody>();
             // The head turns at the neck, the rest where their bone starts.
-            if (spec.bone == B::Head) j.anchor = -rest(B::Head);
-            j.axis = toBone.rotate(spec.axis);
+            if (plan.bone == B::Head) j.anchor = -rest(B::Head);
+            j.axis = toBone.rotate(plan.axis);
             j.normal = toBone.rotate({0, 0, 1});
-            j.lowerAngle = spec.lower;
-            j.upperAngle = spec.upper;
-            j.swingY = spec.swingY;
-            j.swingZ = spec.swingZ;
-            j.twist = spec.twist;
+            j.lowerAngle = plan.lower;
+            j.upperAngle = plan.upper;
+            j.swingY = plan.swingY;
+            j.swingZ = plan.swingZ;
+            j.twist = plan.twist;
             p.joint = j.refAs<Joint>();
         }
     }
