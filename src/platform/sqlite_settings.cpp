@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -559,6 +560,19 @@ std::optional<Content> readWithoutLog(const fs::path& file) {
     return c;
 }
 
+// The page size a database file's header gives; none when it is no database's header.
+std::optional<std::uintmax_t> pageSizeOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[100];
+    if (!in.read(header, sizeof header)) return std::nullopt;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    const unsigned raw =
+        static_cast<unsigned char>(header[16]) << 8 | static_cast<unsigned char>(header[17]);
+    const std::uintmax_t page = raw == 1 ? 65536u : raw;
+    if (page < 512 || (page & (page - 1)) != 0) return std::nullopt;  // SQLite refuses it itself
+    return page;
+}
+
 // Looks at a settings file without changing it. The store itself (readOnly false) is opened
 // so that closing the probe never checkpoints its log into it: a log that turns out to be
 // foreign must not reach the file.
@@ -569,7 +583,15 @@ Probe probe(const fs::path& file, bool readOnly) {
         return withHealth(Health::Damaged, "it is not a regular file");
     }
     checkAccess(file, !readOnly);
-    if (fs::file_size(file, ec) == 0 && !ec) return withHealth(Health::Empty);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (size == 0 && !ec) return withHealth(Health::Empty);
+    // SQLite only ever writes whole pages, and reads a cut-off last page as if it were not
+    // there: a file that is not a whole number of pages has lost what it held last.
+    if (const auto page = pageSizeOf(file); page && !ec && size % *page != 0) {
+        return withHealth(Health::Damaged, "it is cut short (" + std::to_string(size) +
+                                               " bytes, not a whole number of " +
+                                               std::to_string(*page) + "-byte pages)");
+    }
     const bool logBeside = !readOnly && present(withSuffix(file, "-wal"));
 
     int rc = SQLITE_OK;
