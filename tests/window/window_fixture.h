@@ -139,6 +139,25 @@ class WindowTest : public ::testing::Test {
         } while (std::chrono::steady_clock::now() < until);
         return false;
     }
+    // The game time of the last trace line (0 before any).
+    double gameTime() const {
+        const auto lines = traceLines();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            auto j = nlohmann::json::parse(*it, nullptr, false);
+            if (!j.is_discarded() && j.contains("t")) return j["t"].get<double>();
+        }
+        return 0;
+    }
+    // Waits (wall-clock, up to the timeout) until the game has run `seconds` more of its own time:
+    // a loaded machine runs fewer frames, so a wait for the game to settle is measured in them.
+    bool waitGameSeconds(double seconds, std::chrono::seconds timeout = 20s) {
+        const double until = gameTime() + seconds;
+        return waitForEvent(
+            [&](const nlohmann::json& j) {
+                return j.contains("t") && j["t"].get<double>() >= until;
+            },
+            timeout);
+    }
     bool waitForScene(const std::string& name, std::chrono::seconds timeout = 15s) {
         return waitForEvent(
             [&](const nlohmann::json& j) { return j["ev"] == "scene" && j["name"] == name; },
@@ -235,6 +254,9 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(waitForShown("GamePlay/Level1/Cabin/PickFood", 30s));
         ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Cabin/Trolley1", 20s))
             << "walking back never reached the galley";
+        // The camera swings round behind her at the counter; a key pressed while it swings
+        // would walk her the way it looked then.
+        ASSERT_TRUE(waitGameSeconds(2.5)) << "the game stopped running";
         ASSERT_TRUE(holdUntilShown("Down", "GamePlay/Level1/Canvas/ServePanel", 20s))
             << "walking up never reached the trolley";
     }
