@@ -7,6 +7,16 @@
 
 namespace aisle {
 
+const Material* Renderer::material(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= materials_.size()) return nullptr;
+    return &materials_[static_cast<std::size_t>(index)];
+}
+
+const std::string* Renderer::mainTextureName(int index) const {
+    const Material* m = material(index);
+    return m && m->mainTexture ? &m->mainTexture->name : nullptr;
+}
+
 Vec3 Camera::worldToScreen(Vec3 world, Screen screen) const {
     const SceneObject& o = object();
     const Quat r = o.rotation();

@@ -1,7 +1,9 @@
 #pragma once
 // What the renderer draws of the 3D scene: simple lit shapes chosen by the scene, seen by one
 // camera. Headless runs keep these as plain data and draw nothing.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -12,16 +14,48 @@ namespace aisle {
 
 enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
 
-// A shape centred on its object, scaled by the object's scale times `size`.
-class MeshShape : public Component {
+// A picture laid on a surface. The game tells surfaces apart by its name; `color` is how it
+// looks from a little way off, which is what the renderer draws where it blends pictures.
+struct Texture {
+    std::string name;
+    Color color{1, 1, 1, 1};
+};
+
+// What a drawn surface is made of, by the name the scene gives it ("Carpet_Aisle",
+// "Concrete" ...), with the picture on it when there is one.
+struct Material {
+    std::string name;
+    std::optional<Texture> mainTexture;
+};
+
+// Anything drawn from materials. The list is in the scene's order; an object may carry none.
+class Renderer : public Component {
+  public:
+    const std::vector<Material>& materials() const { return materials_; }
+    void setMaterials(std::vector<Material> m) { materials_ = std::move(m); }
+    Renderer& addMaterial(Material m) {
+        materials_.push_back(std::move(m));
+        return *this;
+    }
+    // Null when there is no material at `index` (negative or past the end).
+    const Material* material(int index) const;
+    // The name of that material's main texture; null when the material or its texture is missing.
+    const std::string* mainTextureName(int index) const;
+
+  private:
+    std::vector<Material> materials_;
+};
+
+// A shape centred on its object, scaled by the object's scale times `size`, in `color`.
+class MeshShape : public Renderer {
   public:
     MeshShape() = default;
-    MeshShape(ShapeKind k, Vec3 s, Color c, std::string m = {})
-        : kind(k), size(s), color(c), material(std::move(m)) {}
+    MeshShape(ShapeKind k, Vec3 s, Color c, std::string sh = {})
+        : kind(k), size(s), color(c), shading(std::move(sh)) {}
     ShapeKind kind = ShapeKind::Box;
     Vec3 size{1, 1, 1};
     Color color{0.8f, 0.8f, 0.8f, 1};
-    std::string material;  // e.g. "fabric", "metal", "skin": the renderer may shade by it
+    std::string shading;  // e.g. "fabric", "metal", "skin": how the renderer lights it
 };
 
 // The camera the 3D scene is seen through; the first active one wins.

@@ -43,7 +43,7 @@ struct Gather {
                 d.rotation = o.rotation();
                 d.extents = shape->size.scaled(o.lossyScale());
                 d.color = shape->color;
-                d.shading = shadingFor(shape->material);
+                d.shading = shadingFor(shape->shading);
                 d.object = o.ref();
                 out.shapes.push_back(d);
             } else if (auto* look = dynamic_cast<const FigureLook*>(c.get())) {
