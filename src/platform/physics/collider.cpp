@@ -90,7 +90,7 @@ std::optional<ColliderDesc> SphereCollider::shape(Vec3 scale) const {
 
 std::optional<ColliderDesc> TerrainCollider::shape(Vec3 scale) const {
     if (!heightfield) return std::nullopt;
-    return ColliderDesc::heightfieldOf(heightfield, scale, centre.scaled(scale));
+    return ColliderDesc::heightfieldOf(heightfield, scale.scaled(gridScale), centre.scaled(scale));
 }
 
 std::optional<ColliderDesc> CapsuleCollider::shape(Vec3 scale) const {

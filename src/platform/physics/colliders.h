@@ -45,6 +45,9 @@ class TerrainCollider : public Collider {
     // grid to change the ground; none: no shape yet.
     std::shared_ptr<const Heightfield> heightfield;
     Vec3 centre{};
+    // Stretches the grid per axis before the object's scale (a terrain spreads its samples
+    // over its width and length this way).
+    Vec3 gridScale{1, 1, 1};
     std::optional<ColliderDesc> shape(Vec3 scale) const override;
 };
 

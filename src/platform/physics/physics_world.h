@@ -123,6 +123,11 @@ struct ConstraintDesc {
 
 struct Aabb {
     Vec3 min, max;
+    // Edges included.
+    bool contains(Vec3 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
+               p.z <= max.z;
+    }
     friend bool operator==(const Aabb&, const Aabb&) = default;
 };
 
