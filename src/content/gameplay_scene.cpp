@@ -49,6 +49,8 @@ constexpr float kGalleyZ = -2.4f;
 constexpr float kFrontZ = -3.3f;
 constexpr float kBackZ = kFirstRowZ + kRowPitch * kRows + 0.8f;
 constexpr float kPlayerStartZ = -0.8f;
+constexpr float kGalleyFloorEnd = -1.5f;  // the galley's metal floor, from the front wall to here
+constexpr float kCarpetWidth = 1.1f;
 // A passenger's order area: from their seat across the aisle to the far aisle seat's edge, and
 // a little more than a seat deep.
 constexpr float kOrderAreaWidth = kSeatX[0] + 0.35f;
@@ -66,6 +68,7 @@ constexpr Color window{0.55f, 0.78f, 0.95f, 1};
 constexpr Color seat{0.16f, 0.3f, 0.58f, 1};
 constexpr Color headrest{0.9f, 0.9f, 0.92f, 1};
 constexpr Color galley{0.75f, 0.77f, 0.8f, 1};
+constexpr Color galleyFloor{0.58f, 0.6f, 0.64f, 1};
 constexpr Color counter{0.95f, 0.68f, 0.2f, 1};
 constexpr Color trolley{0.82f, 0.84f, 0.88f, 1};
 constexpr Color marker{1.0f, 0.55f, 0.05f, 1};
@@ -85,10 +88,23 @@ void buildShell(Engine& e, SceneObject& root, const FigureKit& kit) {
     SceneObject& shell = e.createObject("Aircraft", &root);
     const float length = cabin::kBackZ - cabin::kFrontZ;
     const float midZ = (cabin::kBackZ + cabin::kFrontZ) / 2;
-    solid(e, "Floor", &shell, {0, -0.05f, midZ}, {2 * cabin::kWallX, 0.1f, length}, colour::floor,
-          "floor");
-    solid(e, "Carpet", &shell, {0, 0.005f, midZ}, {1.1f, 0.01f, length}, colour::carpet, "carpet",
-          false);
+    // The floor in pieces, so a foot can tell the galley's metal from the aisle's carpet: the
+    // galley across the front, the carpet down the aisle, the floor under the seats either side.
+    const float galleyDepth = cabin::kGalleyFloorEnd - cabin::kFrontZ;
+    const float aisleLength = cabin::kBackZ - cabin::kGalleyFloorEnd;
+    const float aisleZ = (cabin::kBackZ + cabin::kGalleyFloorEnd) / 2;
+    madeOf(floorPiece(e, "GalleyFloor", &shell, {0, 0, cabin::kFrontZ + galleyDepth / 2},
+                      {2 * cabin::kWallX, 0.1f, galleyDepth}, colour::galleyFloor, "metal"),
+           "Metal_Galley", "metal_tread_plate");
+    madeOf(floorPiece(e, "Carpet", &shell, {0, 0, aisleZ},
+                      {cabin::kCarpetWidth, 0.01f, aisleLength}, colour::carpet, "carpet", 0.01f),
+           "Carpet_Aisle", "carpet_aisle_red");
+    const float sideWidth = cabin::kWallX - cabin::kCarpetWidth / 2;
+    for (int side : {-1, 1})
+        madeOf(floorPiece(e, "Floor", &shell,
+                          {static_cast<float>(side) * (cabin::kWallX - sideWidth / 2), 0, aisleZ},
+                          {sideWidth, 0.1f, aisleLength}, colour::floor, "floor"),
+               "Vinyl_Cabin");
     for (int side : {-1, 1}) {
         float x = static_cast<float>(side) * (cabin::kWallX + 0.1f);
         solid(e, side < 0 ? "WallLeft" : "WallRight", &shell, {x, 1.2f, midZ}, {0.2f, 2.4f, length},

@@ -48,10 +48,14 @@ constexpr float kYardEnd = 30;
 constexpr float kDoorHalf = 2.5f;
 constexpr float kWallHeight = 4;
 constexpr Vec3 kPlayerStart{0, 0, 3};
+constexpr float kPlanksTo = -2;      // the planked floor runs from the left wall to here
+constexpr float kGrateDepth = 0.8f;  // the grate inside the doorway
 }  // namespace ground
 
 namespace colour {
 constexpr Color concrete{0.55f, 0.56f, 0.58f, 1};
+constexpr Color planks{0.6f, 0.45f, 0.3f, 1};
+constexpr Color grate{0.42f, 0.44f, 0.47f, 1};
 constexpr Color wall{0.78f, 0.8f, 0.82f, 1};
 constexpr Color grass{0.36f, 0.55f, 0.3f, 1};
 constexpr Color fence{0.55f, 0.4f, 0.25f, 1};
@@ -69,8 +73,18 @@ void buildHangar(Engine& e, SceneObject& root) {
     using namespace ground;
     SceneObject& hangar = e.createObject("Hangar", &root);
     const float midZ = kHangarEnd / 2;
-    solid(e, "Floor", &hangar, {0, -0.05f, midZ}, {2 * kHalfWidth, 0.1f, kHangarEnd},
-          colour::concrete, "floor");
+    // The floor: concrete where the player starts, wooden planks on the armoury's side, a
+    // metal grate along the doorway.
+    const float inside = kHangarEnd - kGrateDepth, planks = kPlanksTo + kHalfWidth;
+    madeOf(floorPiece(e, "Floor", &hangar, {(kPlanksTo + kHalfWidth) / 2, 0, inside / 2},
+                      {kHalfWidth - kPlanksTo, 0.1f, inside}, colour::concrete, "floor"),
+           "Concrete", "concrete_floor");
+    madeOf(floorPiece(e, "Planks", &hangar, {-kHalfWidth + planks / 2, 0, inside / 2},
+                      {planks, 0.1f, inside}, colour::planks, "wood"),
+           "Wood_Planks", "wood_planks_oak");
+    madeOf(floorPiece(e, "Grate", &hangar, {0, 0, inside + kGrateDepth / 2},
+                      {2 * kHalfWidth, 0.1f, kGrateDepth}, colour::grate, "metal"),
+           "Metal_Grate", "metal_grate_steel");
     solid(e, "Mat", &hangar, {3.5f, 0.005f, 5}, {4, 0.01f, 7}, colour::mat, "carpet", false);
     for (float side : {-1.f, 1.f})
         solid(e, side < 0 ? "WallLeft" : "WallRight", &hangar,
