@@ -47,10 +47,27 @@ struct Hum {
     friend bool operator==(const Hum&, const Hum&) = default;
 };
 
-// How one sound is made: notes (a one-shot) or a hum (made to loop).
+// A burst of band-limited noise: a thud, a swish, a crunch. `grains` above 0 makes it a
+// crackle of that many tiny bursts strewn over its length (gravel, sand) instead of one smooth
+// burst. Scaled so its loudest sample is `gain`.
+struct Noise {
+    double start = 0;   // seconds into the sound
+    double length = 0;  // seconds
+    double gain = 0;
+    double lowHz = 20;      // the band it keeps
+    double highHz = 8000;   //
+    double attack = 0.002;  // seconds to full
+    double decay = 4;       // how fast it falls: e^(-decay * t / length)
+    int grains = 0;
+    std::uint32_t seed = 1;  // the same seed, the same noise
+    friend bool operator==(const Noise&, const Noise&) = default;
+};
+
+// How one sound is made: notes and noise (a one-shot) or a hum (made to loop).
 struct SoundRecipe {
     std::vector<Note> notes;
     std::optional<Hum> hum;
+    std::vector<Noise> noises;
     // How loud it plays against the other sounds (background loops sit well under effects).
     float gain = 1;
     friend bool operator==(const SoundRecipe&, const SoundRecipe&) = default;
@@ -66,6 +83,13 @@ struct SoundRecipe {
         r.hum = std::move(hum);
         r.gain = gain;
         return r;
+    }
+    // How long it plays: till its last part ends (a loop: one round). Nothing: 0.
+    double seconds() const {
+        double end = hum ? hum->seconds : 0;
+        for (const Note& n : notes) end = std::max(end, n.start + n.length);
+        for (const Noise& n : noises) end = std::max(end, n.start + n.length);
+        return end;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "world/register_types.h"
 
 #include "platform/engine.h"
+#include "world/audio_surface.h"
 #include "world/followers.h"
 #include "world/simple_door.h"
 #include "world/trigger_change_camera_state.h"
@@ -8,6 +9,7 @@
 namespace aisle::world {
 
 void registerTypes(Engine& engine) {
+    engine.registerType<AudioSurfaceControl>("AudioSurfaceControl");
     engine.registerType<SimpleDoor>("SimpleDoor");
     engine.registerType<cameraFollow>("cameraFollow");
     engine.registerType<LookAt>("LookAt");

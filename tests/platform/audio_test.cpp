@@ -14,13 +14,37 @@
 namespace aisle {
 namespace {
 
+// What a test reads of a source's voice: its id, group, volume and where it is heard.
+std::string voiceDetails(const Voice& v) {
+    if (!v.gameTime) return {};
+    std::string out = " #" + std::to_string(v.id) + " g" + std::to_string(v.group.index) + " v" +
+                      std::to_string(v.volume);
+    if (v.position)
+        out +=
+            " at " + std::to_string(v.position->angle) + "/" + std::to_string(v.position->distance);
+    return out;
+}
+
 class FakeOutput : public AudioOutput {
   public:
     explicit FakeOutput(std::vector<std::string>& log) : log_(log) {}
     void setVolume(float v) override { log_.push_back("volume " + std::to_string(v)); }
-    void play(std::string_view n) override { log_.push_back("play " + std::string(n)); }
-    void startLoop(std::string_view n) override { log_.push_back("loop " + std::string(n)); }
+    void setGroupVolume(MixerGroupId g, float v) override {
+        log_.push_back("group " + std::to_string(g.index) + " " + std::to_string(v));
+    }
+    void play(const Voice& v) override {
+        log_.push_back("play " + std::string(v.name) + voiceDetails(v));
+    }
+    void startLoop(std::string_view n, MixerGroupId) override {
+        log_.push_back("loop " + std::string(n));
+    }
     void stopLoop(std::string_view n) override { log_.push_back("stop " + std::string(n)); }
+    void moveVoice(VoiceId v, MixPosition p) override {
+        log_.push_back("move " + std::to_string(v) + " " + std::to_string(p.angle) + "/" +
+                       std::to_string(p.distance));
+    }
+    void stopVoice(VoiceId v) override { log_.push_back("halt " + std::to_string(v)); }
+    void pauseGameVoices(bool paused) override { log_.push_back(paused ? "pause" : "resume"); }
 
   private:
     std::vector<std::string>& log_;

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "content/assets.h"
 #include "platform/assets.h"
 #include "platform/sdl/synth.h"
+#include "world/world_sounds.h"
 
 namespace aisle::sdl {
 namespace {
@@ -23,24 +26,33 @@ std::vector<float> gameSound(std::string_view name) {
 }
 
 TEST(Synth, EveryGameSoundIsAudibleUnclippedAndTheRightLength) {
-    const struct {
-        std::string_view name;
+    struct Case {
+        std::string name;
         double minSeconds, maxSeconds;
         bool loops;
-    } cases[] = {{"button", 0.03, 0.15, false},       {"tick", 0.02, 0.1, false},
-                 {"serve-right", 0.3, 0.8, false},    {"serve-wrong", 0.3, 0.8, false},
-                 {"level-complete", 0.7, 1.5, false}, {"game-over", 0.9, 2.0, false},
-                 {"cabin-hum", 2.0, 8.0, true},       {"ragdoll-impact", 0.05, 0.3, false}};
+    };
+    std::vector<Case> cases = {
+        {"button", 0.03, 0.15, false},       {"tick", 0.02, 0.1, false},
+        {"serve-right", 0.3, 0.8, false},    {"serve-wrong", 0.3, 0.8, false},
+        {"level-complete", 0.7, 1.5, false}, {"game-over", 0.9, 2.0, false},
+        {"cabin-hum", 2.0, 8.0, true},       {"ragdoll-impact", 0.05, 0.3, false},
+        {"door_creak", 0.5, 1.5, false}};
+    // Steps are short: at a run's pace the next foot lands within a third of a second.
+    for (std::string_view ground : sounds::StepGrounds)
+        for (const std::string& clip : sounds::stepClips(ground))
+            cases.push_back({clip, 0.03, ground == "metal" ? 0.6 : 0.3, false});
     Assets game;
     content::registerAssets(game);
     // A sound added to the game gets its row here.
-    ASSERT_EQ(std::size(cases), game.sounds.size());
+    ASSERT_EQ(cases.size(), game.sounds.size());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name));
         const auto at = game.sounds.find(c.name);
         ASSERT_TRUE(at);
         const std::vector<float> s = synthesize(game.sounds[*at], kRate);
         const double seconds = double(s.size()) / kRate;
+        // What the engine counts a source as playing for, headless too.
+        EXPECT_NEAR(game.sounds[*at].seconds(), seconds, 1e-3);
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
         float peak = 0;

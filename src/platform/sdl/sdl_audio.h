@@ -1,6 +1,7 @@
 #pragma once
-// The audio device through SDL2_mixer: every sound of the engine's assets synthesised once at
-// start, then played by name on a free channel, the background loop on a channel of its own.
+// The audio device through SDL2_mixer: each sound of the engine's assets synthesised the first
+// time it plays, then played on a free channel at its group's volume (positional ones through
+// the mixer's position effect), the background loop on a channel of its own.
 #include <memory>
 #include <string>
 
@@ -9,7 +10,8 @@
 
 namespace aisle::sdl {
 
-// Opens the device and makes the sounds. Null when there is no usable device; `why` then says
+// Opens the device; the sounds are made as they are first wanted, so `sounds` must outlive the
+// output (the engine's do). Null when there is no usable device; `why` then says
 // what went wrong, for the one line the game prints before running silent.
 std::unique_ptr<AudioOutput> openMixerAudio(const Registry<SoundRecipe>& sounds, std::string& why);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/assets.h"
 
@@ -36,6 +38,54 @@ void render(std::vector<float>& out, int rate, const Note& n) {
         s /= 1 + n.harmonics * 0.5;
         out[first + i] += static_cast<float>(s * n.gain * envelope(t, n.length));
     }
+}
+
+// One-pole filters: a low-pass at `high` minus a low-pass at `low` keeps the band between.
+double onePole(double hz, int rate) {
+    return 1 - std::exp(-2 * kPi * hz / rate);
+}
+
+void render(std::vector<float>& out, int rate, const Noise& n) {
+    const auto first = static_cast<std::size_t>(n.start * rate);
+    const auto count = static_cast<std::size_t>(n.length * rate);
+    if (count == 0) return;
+    std::uint32_t seed = n.seed * 747796405u + 2891336453u;
+    auto draw = [&] {  // 0..1
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / double(1u << 24);
+    };
+    // Each grain: a start and a loudness; a few milliseconds long, quickly gone.
+    std::vector<std::pair<double, double>> grains(static_cast<std::size_t>(std::max(0, n.grains)));
+    for (auto& [at, level] : grains) {
+        at = draw() * n.length * 0.85;
+        level = 0.35 + 0.65 * draw();
+    }
+    const double grainLength = 0.006;
+    const double aLow = onePole(n.lowHz, rate), aHigh = onePole(n.highHz, rate);
+    std::vector<double> band(count);
+    double low = 0, high = 0, peak = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double white = draw() * 2 - 1;
+        high += aHigh * (white - high);
+        low += aLow * (white - low);
+        double env = 0;
+        if (grains.empty()) {
+            env = std::min(1.0, n.attack > 0 ? t / n.attack : 1.0) *
+                  std::exp(-n.decay * t / n.length);
+        } else {
+            for (const auto& [at, level] : grains)
+                if (t >= at && t < at + grainLength * 4)
+                    env += level * std::exp(-(t - at) / grainLength);
+            env *= std::exp(-n.decay * t / n.length);
+        }
+        const double tail = std::min(1.0, (n.length - t) / std::min(0.01, n.length * 0.3));
+        band[i] = (high - low) * env * tail;
+        peak = std::max(peak, std::abs(band[i]));
+    }
+    if (out.size() < first + count) out.resize(first + count, 0.f);
+    const double scale = peak > 0 ? n.gain / peak : 0;
+    for (std::size_t i = 0; i < count; ++i) out[first + i] += static_cast<float>(band[i] * scale);
 }
 
 // The tones over two one-pole low-passes of white noise (a soft rumble); the noise that
@@ -77,6 +127,7 @@ std::vector<float> synthesize(const SoundRecipe& recipe, int rate) {
     std::vector<float> out;
     if (recipe.hum) out = hum(rate, *recipe.hum);
     for (const Note& n : recipe.notes) render(out, rate, n);
+    for (const Noise& n : recipe.noises) render(out, rate, n);
     for (float& s : out) s = std::clamp(s, -1.f, 1.f);
     return out;
 }
