@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cpu_time.h"
+#include "heap_count.h"
 #include "platform/engine.h"
 
 // --- counting allocator --------------------------------------------------------------------
@@ -72,6 +73,13 @@ void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
 #pragma GCC diagnostic pop
+
+void aisle::bench::countHeap(bool on) {
+    heap.on = on;
+}
+std::size_t aisle::bench::heapAllocations() {
+    return heap.news;
+}
 
 namespace aisle {
 namespace {
