@@ -92,5 +92,69 @@ TEST(Synth, TheHumLoopsSeamlessly) {
     EXPECT_LT(std::sqrt(energy / double(s.size())), 0.25);
 }
 
+// What a step sounds like, measured: how bright (zero crossings a second), how long it rings
+// (till it stays under a tenth of its peak) and how it crackles (5-ms windows jumping to more
+// than twice the one before).
+struct StepShape {
+    double crossings = 0, ring = 0;
+    int jumps = 0;
+};
+
+StepShape shapeOf(const std::vector<float>& s) {
+    StepShape out;
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::abs(v));
+    int crossings = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        crossings += (s[i] >= 0) != (s[i - 1] >= 0);
+        if (std::abs(s[i]) > 0.1f * peak) last = i;
+    }
+    out.crossings = crossings / (double(s.size()) / kRate);
+    out.ring = double(last) / kRate;
+    const std::size_t window = kRate / 200;
+    double before = 0;
+    for (std::size_t at = 0; at + window < s.size(); at += window) {
+        double energy = 0;
+        for (std::size_t k = 0; k < window; ++k) energy += double(s[at + k]) * s[at + k];
+        const double rms = std::sqrt(energy / double(window));
+        out.jumps += before > 0 && rms > 2 * before && rms > 0.02;
+        before = rms;
+    }
+    return out;
+}
+
+TEST(Synth, EachGroundSoundsLikeItsOwnAndItsFourStepsDiffer) {
+    const struct {
+        std::string_view ground;
+        double maxCrossings, minRing, maxRing;
+        int minJumps;
+    } cases[] = {
+        {"carpet", 1000, 0, 0.1, 0},     // a soft, low thud
+        {"wood", 1500, 0, 0.1, 0},       // a hollow knock
+        {"metal", 3000, 0.15, 0.5, 0},   // a clank that rings on
+        {"tiles", 8000, 0, 0.05, 0},     // a hard, dry click
+        {"concrete", 8000, 0, 0.05, 0},  // a dull tap
+        {"grass", 1e9, 0.1, 0.25, 0},    // a swish
+        {"gravel", 1e9, 0.1, 0.3, 2},    // a crunch of small stones
+        {"sand", 1e9, 0.1, 0.25, 2},     // a soft crunch
+    };
+    ASSERT_EQ(std::size(cases), sounds::StepGrounds.size());
+    for (const auto& c : cases) {
+        std::vector<std::vector<float>> four;
+        for (const std::string& clip : sounds::stepClips(c.ground)) {
+            SCOPED_TRACE(clip);
+            four.push_back(gameSound(clip));
+            const StepShape shape = shapeOf(four.back());
+            EXPECT_LE(shape.crossings, c.maxCrossings);
+            EXPECT_GE(shape.ring, c.minRing);
+            EXPECT_LE(shape.ring, c.maxRing);
+            EXPECT_GE(shape.jumps, c.minJumps);
+        }
+        for (std::size_t i = 1; i < four.size(); ++i)
+            EXPECT_NE(four[i], four[i - 1]) << c.ground << " " << i;
+    }
+}
+
 }  // namespace
 }  // namespace aisle::sdl
