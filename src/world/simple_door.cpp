@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/nav/navigation.h"
 
@@ -35,6 +36,15 @@ void SimpleDoor::start() {
         navMeshObstacle = o->refAs<NavObstacle>();
         o->setEnabled(false);  // it carves while on
     }
+    if (!creakSound.empty() && engine().assets().sounds.contains(creakSound)) {
+        AudioSource* source = object().get<AudioSource>();
+        if (!source) source = &object().add<AudioSource>();
+        creaker_ = source->refAs<AudioSource>();
+    }
+}
+
+void SimpleDoor::creak() {
+    if (AudioSource* source = creaker_.get()) source->playOneShot(creakSound);
 }
 
 bool SimpleDoor::operatedBy(const SceneObject& o) const {
@@ -86,6 +96,7 @@ Task SimpleDoor::opening() {
     Running running(openingRuns_);
     isInTransition = true;
     setObstacle(true);
+    if (currentAngle.y != (invertAngle ? -angleOfOpen : angleOfOpen)) creak();
     for (;;) {
         const float target = invertAngle ? -angleOfOpen : angleOfOpen;
         if (currentAngle.y == target) break;
@@ -104,6 +115,7 @@ Task SimpleDoor::closing() {
     Running running(closingRuns_);
     co_await waitSeconds(timeToClose);
     isInTransition = true;
+    if (currentAngle.y != 0 && !stop) creak();
     while (currentAngle.y != 0) {
         co_await endOfFrame();
         if (stop) break;

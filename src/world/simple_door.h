@@ -5,6 +5,9 @@
 // its vertical axis. While it is opening, open or closing, a navigation obstacle under it (if
 // there is one) carves the doorway out of the walkable area.
 //
+// It creaks as it starts to swing, either way, through an audio source of its own at the doorway
+// (the default group: "Effects"), when the game has the creak: a bare engine's door is silent.
+//
 // One opening and one closing sequence at most run at a time: the volume reports every physics
 // step, and each further sequence would move the leaf again in the same frame.
 #include <string>
@@ -16,9 +19,11 @@
 #include "platform/physics/physics_reports.h"
 #include "platform/reports.h"
 #include "platform/task.h"
+#include "world/world_sounds.h"
 
 namespace aisle {
 
+class AudioSource;
 class NavObstacle;
 
 class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
@@ -36,6 +41,7 @@ class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
     bool isInTransition = false;
     bool stop = false;
     Ref<NavObstacle> navMeshObstacle;
+    std::string creakSound{sounds::DoorCreak};
 
     float angle() const { return currentAngle.y; }
     static void bind(Ops<SimpleDoor>& ops);
@@ -53,10 +59,12 @@ class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
     void turn();
     void setObstacle(bool on);
     void traceReached();
+    void creak();
 
     Vec3 currentAngle{};
     bool invertAngle = false;
     bool openingRuns_ = false, closingRuns_ = false;
+    Ref<AudioSource> creaker_;
 };
 
 }  // namespace aisle

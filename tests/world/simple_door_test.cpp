@@ -7,12 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "platform/audio.h"
+#include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "world/simple_door.h"
+#include "world/world_sounds.h"
 
 namespace aisle {
 namespace {
@@ -189,6 +192,34 @@ TEST_F(DoorTest, ADoorWithoutAPivotReactsToNothing) {
     at({0, 0, 1.5f});
     frames(10);
     EXPECT_EQ(d.angle(), 0);
+}
+
+TEST_F(DoorTest, ItCreaksAsItStartsToSwingEitherWay) {
+    Audio& audio = e.addSubsystem<Audio>(e);
+    e.assets().sounds.add(std::string(sounds::DoorCreak),
+                          SoundRecipe::chime({{0, 0.6, 400, 520, 0.3, 1}}));
+    // A door made now that the game has its creak (a door looks for it at its start).
+    SceneObject& second = e.createObject("Second");
+    second.add<BoxCollider>(Vec3{2, 2, 4}).isTrigger = true;
+    SceneObject& hinge = e.createObject("Hinge", &second);
+    second.add<SimpleDoor>().pivot = hinge.ref();
+    door->setEnabled(false);
+    e.frame(kFrame);
+    const AudioSource* source = second.get<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(doorway.get<AudioSource>(), nullptr);  // the first door started without it
+
+    at({0, 0, 1.5f});
+    frames(2);
+    EXPECT_TRUE(source->isPlaying());
+    frames(40);  // reports every step while it swings and stands open: one creak
+    EXPECT_EQ(audio.playCount(sounds::DoorCreak), 1u);
+    at({0, 0, 30});
+    frames(2 + 60 + 40);  // the close delay, then the swing back
+    EXPECT_EQ(audio.playCount(sounds::DoorCreak), 2u);
+    at({0, 0, -1.5f});
+    frames(40);
+    EXPECT_EQ(audio.playCount(sounds::DoorCreak), 3u);
 }
 
 }  // namespace
