@@ -156,14 +156,16 @@ std::span<const float> Terrain::weightsAt(Vec3 world) const {
     if (!d || !c) return {};
     const std::optional<Aabb> box = c->bounds();
     if (!box || !box->contains(world)) return {};
-    const Vec3 corner = position();
-    const Vec3 size = d->size();
+    return d->weightsUnder(world, position());
+}
+
+std::span<const float> TerrainData::weightsUnder(Vec3 world, Vec3 corner) const {
     const int column =
-        static_cast<int>((world.x - corner.x) / size.x * static_cast<float>(d->alphamapWidth()));
+        static_cast<int>((world.x - corner.x) / size_.x * static_cast<float>(alphamapWidth()));
     const int row =
-        static_cast<int>((world.z - corner.z) / size.z * static_cast<float>(d->alphamapHeight()));
-    return d->weights(std::clamp(column, 0, d->alphamapWidth() - 1),
-                      std::clamp(row, 0, d->alphamapHeight() - 1));
+        static_cast<int>((world.z - corner.z) / size_.z * static_cast<float>(alphamapHeight()));
+    return weights(std::clamp(column, 0, alphamapWidth() - 1),
+                   std::clamp(row, 0, alphamapHeight() - 1));
 }
 
 Terrain* Terrain::activeTerrain(const Engine& engine) {

@@ -58,6 +58,10 @@ class TerrainData {
     // std::out_of_range off the map, std::invalid_argument for the wrong count, a negative or
     // non-finite weight, or all zero.
     void setWeights(int column, int row, std::span<const float> weights);
+    // The weights of the cell under a world point, for a terrain whose grid starts at `corner`:
+    // the cell found in 32-bit floats, truncating toward zero, and a point on the far edge
+    // counting for the last cell (nearer cells for points off the map).
+    std::span<const float> weightsUnder(Vec3 world, Vec3 corner) const;
 
     // The heights as the physics world's grid (one unit apart, stretched to the terrain's size
     // by `gridScale()`); made again after the heights change, so a collider holding the old one

@@ -2,7 +2,12 @@
 
 #include "platform/engine.h"
 #include "world/audio_surface.h"
+#include "world/fade_away.h"
 #include "world/followers.h"
+#include "world/foot_step_from_texture.h"
+#include "world/foot_step_handler.h"
+#include "world/foot_step_trigger.h"
+#include "world/instantiate_step_mark.h"
 #include "world/simple_door.h"
 #include "world/trigger_change_camera_state.h"
 
@@ -15,6 +20,11 @@ void registerTypes(Engine& engine) {
     engine.registerType<LookAt>("LookAt");
     engine.registerType<csAnimationPlay>("csAnimationPlay");
     engine.registerType<TriggerChangeCameraState>("TriggerChangeCameraState");
+    engine.registerType<FootStepHandler>("FootStepHandler");
+    engine.registerType<FootStepTrigger>("FootStepTrigger");
+    engine.registerType<FootStepFromTexture>("FootStepFromTexture");
+    engine.registerType<InstantiateStepMark>("InstantiateStepMark");
+    engine.registerType<FadeAway>("FadeAway");
 }
 
 }  // namespace aisle::world
