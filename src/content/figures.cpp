@@ -7,8 +7,13 @@
 #include "platform/anim/skeleton.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/random.h"
 #include "platform/render.h"
+#include "world/audio_surface.h"
+#include "world/foot_step_from_texture.h"
+#include "world/foot_step_trigger.h"
 
 namespace aisle::content {
 
@@ -127,6 +132,28 @@ SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, s
     figure.add<FigureLook>().dress(passengerOutfit(seed), scale);
     figure.add<AnimationController>().setGraph(kit.passenger);
     return figure;
+}
+
+FootStepFromTexture& giveFeet(SceneObject& figure, std::shared_ptr<AudioSurface> defaultSurface,
+                              std::vector<std::shared_ptr<AudioSurface>> customSurfaces) {
+    auto& chooser = figure.add<FootStepFromTexture>();
+    chooser.defaultSurface = std::move(defaultSurface);
+    chooser.customSurfaces = std::move(customSurfaces);
+    const Skeleton* skeleton = figure.get<Skeleton>();
+    const float scale = skeleton ? skeleton->scale() : 1;
+    for (HumanBone b : {HumanBone::LeftFoot, HumanBone::RightFoot}) {
+        SceneObject* foot = skeleton ? skeleton->bone(b) : nullptr;
+        if (!foot) continue;
+        // The sole, from heel to toes, reaching a centimetre into the floor while the foot is
+        // planted flat (the ankle is 7 cm up) and clear of it once the foot lifts.
+        foot->add<Rigidbody>().isKinematic = true;
+        foot->add<BoxCollider>(Vec3{0.09f, 0.06f, 0.22f} * scale, Vec3{0, -0.05f, 0.04f} * scale)
+            .isTrigger = true;
+        auto& trigger = foot->add<FootStepTrigger>();
+        (b == HumanBone::LeftFoot ? chooser.leftFootTrigger : chooser.rightFootTrigger) =
+            trigger.refAs<FootStepTrigger>();
+    }
+    return chooser;
 }
 
 void buildPeople(Engine& e) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "character/humanoid_clips.h"
 #include "platform/anim/animation_graph.h"
@@ -11,7 +12,9 @@
 
 namespace aisle {
 struct Assets;
+class AudioSurface;
 class Engine;
+class FootStepFromTexture;
 class SceneObject;
 }  // namespace aisle
 
@@ -37,6 +40,13 @@ void registerFaces(Assets& assets);
 void makeAttendant(SceneObject& object, const FigureKit& kit);
 // A seated passenger under `seat` facing the front of the cabin: the child "Figure".
 SceneObject& seatPassenger(Engine& e, SceneObject& seat, const FigureKit& kit, std::uint64_t seed);
+
+// Feet that step on what they touch: under each foot bone of `figure` a small trigger volume
+// (on a kinematic body of its own, so it follows the animated bone) with a FootStepTrigger, and
+// on the figure the step chooser with its surfaces. Add it after the figure's own body
+// (PlayerBody, CharacterMotor): the feet then ignore the colliders that body brings at start.
+FootStepFromTexture& giveFeet(SceneObject& figure, std::shared_ptr<AudioSurface> defaultSurface,
+                              std::vector<std::shared_ptr<AudioSurface>> customSurfaces);
 
 // A room of people, each looping one clip of the set (by hand: --start-scene People).
 inline constexpr const char* kPeopleScene = "People";

@@ -9,6 +9,7 @@
 #include "character/third_person_camera.h"
 #include "content/figures.h"
 #include "content/props.h"
+#include "content/step_surfaces.h"
 #include "content/ui_kit.h"
 #include "flow/count_down_timer.h"
 #include "flow/hide_after.h"
@@ -457,6 +458,8 @@ void buildGamePlay(Engine& e) {
     player.setLocalPosition({0, 0, cabin::kPlayerStartZ});
     auto& body = player.add<PlayerBody>();
     makeAttendant(player, kit);
+    const StepSurfaces steps = cabinSteps(e);
+    giveFeet(player, steps.fallback, steps.custom);
     shared.player = &player;
     shared.kit = &kit;
 

@@ -20,6 +20,7 @@
 #include "content/fight_hud.h"
 #include "content/figures.h"
 #include "content/props.h"
+#include "content/step_surfaces.h"
 #include "content/ui_kit.h"
 #include "flow/keys.h"
 #include "flow/pause_keys.h"
@@ -465,6 +466,10 @@ void buildTraining(Engine& e) {
     SceneObject& prompt = buildHud(e, root, control, fight);
     buildLockOn(camera, fight);
     buildPlayer(e, fighter, camera, prompt);
+    // Everyone who walks here steps on the same grounds; the dummies stand.
+    const StepSurfaces steps = trainingSteps(e);
+    for (const char* walker : {"Player", "Opponent1", "Opponent2"})
+        if (SceneObject* f = e.find(walker)) giveFeet(*f, steps.fallback, steps.custom);
     buildPauseScreen(e, root, control);
     auto& keys = root.add<PauseKeys>();
     keys.controller = control.ref();
