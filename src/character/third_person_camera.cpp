@@ -137,27 +137,29 @@ Vec2 ThirdPersonCamera::dragDelta() {
     const Input* in = engine().subsystem<Input>();
     if (!in) return {};
     const Ui* ui = engine().subsystem<Ui>();
+    const auto& held = in->pointersHeld();
+    auto isHeld = [&](int id) {
+        return std::any_of(held.begin(), held.end(), [&](const auto& p) { return p.first == id; });
+    };
+    // The finger that drags the view keeps it until it lifts, whatever the others do.
+    if (dragId_ >= 0 && !isHeld(dragId_)) dragId_ = -1;
     Vec2 delta{};
-    for (int id = 0; id < kPointers; ++id) {
-        const auto p = in->pointerHeld(id);
-        const bool fresh = p && !wasDown_[id];
-        wasDown_[id] = p.has_value();
+    for (const auto& [id, at] : held) {
         if (id == dragId_) {
-            if (p) {
-                delta = *p - dragLast_;
-                dragLast_ = *p;
-            } else {
-                dragId_ = -1;
-            }
+            delta = at - dragLast_;
+            dragLast_ = at;
             continue;
         }
         // A press that lands on a button, the stick or a panel is theirs, also when it slides
         // off it; one on the open view drags the view.
-        if (fresh && dragId_ < 0 && !(ui && ui->hitTest(*p).element)) {
+        const bool fresh = std::find(wasDown_.begin(), wasDown_.end(), id) == wasDown_.end();
+        if (fresh && dragId_ < 0 && !(ui && ui->hitTest(at).element)) {
             dragId_ = id;
-            dragLast_ = *p;
+            dragLast_ = at;
         }
     }
+    wasDown_.clear();
+    for (const auto& p : held) wasDown_.push_back(p.first);
     return delta;
 }
 

@@ -21,6 +21,7 @@
 // the state's `cullingMinDist`.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "character/camera_state_data.h"
 #include "character/camera_state_request.h"
@@ -100,12 +101,11 @@ class ThirdPersonCamera : public Component {
     float pitch_ = 0;  // radians above the aim's level
     float distance_ = 1.5f;
     Pose pose_{};
-    static constexpr int kPointers = 2;        // the mouse and the first finger
     static constexpr float kLookPause = 1.5f;  // s after a turn by hand before autoTurn resumes
     float sinceLook_ = kLookPause;
     int dragId_ = -1;  // the pointer dragging the view
     Vec2 dragLast_{};
-    bool wasDown_[kPointers] = {};
+    std::vector<int> wasDown_;  // the pointers held at the last look
 };
 
 // The cabin's view: `back` behind and `rise` above a point `aimHeight` above the player's feet,

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -32,7 +33,7 @@ enum class PointerPhase { Down, Move, Up };
 
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
-    int id = 0;  // the mouse, or one finger
+    int id = 0;  // the mouse, or one finger (each finger on the screen its own)
     Vec2 position;
 };
 
@@ -69,6 +70,9 @@ class Input : public Subsystem {
     Vec2 pointerPosition() const { return pointer_; }
     // A pointer that is down now, and where it is.
     std::optional<Vec2> pointerHeld(int id = 0) const;
+    // Every pointer down now (the mouse, each finger on the screen), by id and where it is, in
+    // the order they went down.
+    const std::vector<std::pair<int, Vec2>>& pointersHeld() const { return down_; }
     bool keyHeld(std::string_view name) const;
     bool keyPressed(std::string_view name) const;   // went down this frame
     bool keyReleased(std::string_view name) const;  // went up this frame

@@ -331,6 +331,19 @@ TEST_F(ThirdPerson, ADragOnTheOpenViewTurnsItOneThatStartsOnAButtonDoesNot) {
     input->pointerUp({840, 360}, 1);
     e.frame(kFrame);
     EXPECT_NEAR(camera->horizontalAngle() - yaw, 50, 1e-3f);
+    // A thumb held on the pad while another finger drags the view: only that finger turns it.
+    input->pointerDown({100, 100}, 1);
+    input->pointerDown({640, 360}, 2);
+    e.frame(kFrame);
+    for (int i = 1; i <= 10; ++i) {
+        input->pointerMove({100.f + 5.f * float(i), 100}, 1);
+        input->pointerMove({640.f - 20.f * float(i), 360}, 2);
+        e.frame(kFrame);
+    }
+    input->pointerUp({440, 360}, 2);
+    input->pointerUp({150, 100}, 1);
+    e.frame(kFrame);
+    EXPECT_NEAR(camera->horizontalAngle() - yaw, 0, 1e-3f);
 }
 
 TEST_F(ThirdPerson, AutoTurnSwingsItBehindThePlayerOnlyAWhileAfterTheLastTurnByHand) {

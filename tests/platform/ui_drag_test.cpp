@@ -99,6 +99,39 @@ TEST_F(DragTest, DragEventsGetBeginEveryMoveAndEndWithThePosition) {
                                 "Item: say end"}));
 }
 
+// One finger owns a drag: a second landing on the dragged item reaches nothing, its moves and
+// its lifting leave the drag alone, and the first finger's release ends it where it is.
+TEST_F(DragTest, ASecondFingerNeverStealsADrag) {
+    auto& d = *item->get<DragEvents>();
+    auto& rec = item->add<uitest::Recorder>();
+    d.onBeginDrag.add(rec, "say", "begin");
+    d.onDrag.add(rec, "at");
+    d.onEndDrag.add(rec, "at");
+    input->pointerDown({200, 360}, 1);
+    input->pointerMove({220, 360}, 1);
+    e.frame(1.0 / 60);
+    input->pointerDown({220, 360}, 2);  // lands on the item under the first finger
+    input->pointerMove({900, 100}, 2);
+    input->pointerMove({240, 360}, 1);
+    input->pointerUp({900, 100}, 2);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(d.dragging()) << "the second finger's lifting ended the first one's drag";
+    input->pointerMove({260, 360}, 1);
+    input->pointerUp({260, 360}, 1);
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(d.dragging());
+    EXPECT_EQ(journal, (Strings{"Item: say begin", "Item: at 220,360", "Item: at 240,360",
+                                "Item: at 260,360", "Item: at 260,360"}));
+    EXPECT_NEAR(screenRectOf(*item)->center().x, 260, 0.01f);
+    EXPECT_EQ(events("drag").size(), 1u);
+
+    // Free again once the first has let go.
+    input->pointerDown({260, 360}, 2);
+    input->pointerMove({300, 360}, 2);
+    e.frame(1.0 / 60);
+    EXPECT_TRUE(d.dragging());
+}
+
 TEST_F(DragTest, ASwitchedOffOrHiddenSideReportsNothing) {
     area->get<TriggerArea2D>()->setEnabled(false);
     drag({200, 360}, {640, 360}, 40);

@@ -143,6 +143,24 @@ TEST_F(UiTest, EachFingerPressesOnItsOwn) {
     EXPECT_EQ(journal, (Strings{"B: ping", "A: ping"}));
 }
 
+// Two fingers on one button: it looks pressed until the last lets go, and each release on it
+// is its own click.
+TEST_F(UiTest, AButtonHeldByTwoFingersIsPressedUntilBothLetGo) {
+    Button& a = button("A", {300, 360}, {200, 100});
+    input->pointerDown({280, 360}, 1);
+    input->pointerDown({320, 360}, 2);
+    e.frame(1.0 / 60);
+    input->pointerUp({320, 360}, 2);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(a.state(), ButtonState::Pressed) << "one finger lifting let go of the other's";
+    input->pointerMove({900, 360}, 1);  // slid off: no longer pressed
+    e.frame(1.0 / 60);
+    EXPECT_EQ(a.state(), ButtonState::Normal);
+    input->pointerUp({900, 360}, 1);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(journal, (Strings{"A: ping"}));
+}
+
 TEST_F(UiTest, AButtonCanHideItsOwnPanelWhileClicked) {
     SceneObject& menu = e.createObject("Menu", canvas);
     Button& close = button("Close", kMiddle, {200, 100}, &menu);

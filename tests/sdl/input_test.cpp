@@ -1,5 +1,6 @@
 // SDL events into the engine's Input, on SDL's dummy video driver (no display needed): mouse
-// and touch positions, one finger at a time, keys by place, and the pause when the window goes.
+// and touch positions, a pointer for each finger, keys by place, and the pause when the window
+// goes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -62,9 +63,10 @@ class SdlInputTest : public ::testing::Test {
         }
         input->handle(ev);
     }
-    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    void finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 1) {
         SDL_Event ev{};
         ev.type = type;
+        ev.tfinger.touchId = touch;
         ev.tfinger.fingerId = id;
         ev.tfinger.x = x;
         ev.tfinger.y = y;
@@ -101,18 +103,88 @@ TEST_F(SdlInputTest, TheMouseIsPointerZeroCountedFromTheBottomLeft) {
               (std::vector<std::string>{"down 0 100,700", "move 0 300,600", "up 0 300,600"}));
 }
 
-TEST_F(SdlInputTest, OneFingerDrivesTheTouchPointerAndASecondCannotTakeItOver) {
-    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
-    finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f);   // a second finger lands on the item too
-    finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f);  // and moves: ignored
-    finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
-    finger(SDL_FINGERUP, 8, 0.9f, 0.9f);
-    finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
-    finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f);  // still ignored: it landed during the drag
-    finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f);    // a new touch after the first lifted is the pointer
+// Each finger is a pointer of its own from landing to lifting, the lowest free number first,
+// so a thumb on the stick and a finger on a button (or a drag) never mix.
+struct FingerCase {
+    const char* name;
+    struct Event {
+        Uint32 type;
+        SDL_FingerID finger;
+        float x, y;
+        SDL_TouchID touch = 1;
+    };
+    std::vector<Event> events;
+    std::vector<std::string> heard;
+};
+
+void PrintTo(const FingerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Fingers : public SdlInputTest, public ::testing::WithParamInterface<FingerCase> {};
+
+TEST_P(Fingers, EachFingerIsItsOwnPointer) {
+    for (const FingerCase::Event& f : GetParam().events)
+        finger(f.type, f.finger, f.x, f.y, f.touch);
     frame();
-    EXPECT_EQ(heard, (std::vector<std::string>{"down 1 320,360", "move 1 640,540", "up 1 640,540",
-                                               "down 1 640,360"}));
+    EXPECT_EQ(heard, GetParam().heard);
+}
+
+constexpr Uint32 kDown = SDL_FINGERDOWN, kMove = SDL_FINGERMOTION, kUp = SDL_FINGERUP;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sdl, Fingers,
+    ::testing::Values(
+        FingerCase{"OneFingerIsPointerOne",
+                   {{kDown, 7, 0.25f, 0.5f}, {kMove, 7, 0.5f, 0.25f}, {kUp, 7, 0.5f, 0.25f}},
+                   {"down 1 320,360", "move 1 640,540", "up 1 640,540"}},
+        // A thumb holds the stick while the other hand presses and lets go: neither moves
+        // or lifts the other.
+        FingerCase{"TwoFingersAtOnce",
+                   {{kDown, 7, 0.1f, 0.75f},
+                    {kMove, 7, 0.05f, 0.75f},
+                    {kDown, 8, 0.9f, 0.75f},
+                    {kMove, 8, 0.9f, 0.5f},
+                    {kUp, 8, 0.9f, 0.5f},
+                    {kMove, 7, 0.08f, 0.75f},
+                    {kUp, 7, 0.08f, 0.75f}},
+                   {"down 1 128,180", "move 1 64,180", "down 2 1152,180", "move 2 1152,360",
+                    "up 2 1152,360", "move 1 102,180", "up 1 102,180"}},
+        FingerCase{"ALiftedFingersNumberGoesToTheNextThatLands",
+                   {{kDown, 7, 0.5f, 0.5f},
+                    {kDown, 8, 0.25f, 0.5f},
+                    {kUp, 7, 0.5f, 0.5f},
+                    {kDown, 9, 0.75f, 0.5f},
+                    {kDown, 10, 1, 0}},
+                   {"down 1 640,360", "down 2 320,360", "up 1 640,360", "down 1 960,360",
+                    "down 3 1280,720"}},
+        FingerCase{"OneFingerIdOnTwoScreensIsTwoFingers",
+                   {{kDown, 0, 0.5f, 0.5f, 1}, {kDown, 0, 0.25f, 0.5f, 2}, {kUp, 0, 0.5f, 0.5f, 1}},
+                   {"down 1 640,360", "down 2 320,360", "up 1 640,360"}},
+        FingerCase{"AFingerLandingAgainWithoutLiftingKeepsItsNumber",
+                   {{kDown, 7, 0.5f, 0.5f}, {kDown, 8, 0.25f, 0.5f}, {kDown, 7, 0.75f, 0.5f}},
+                   {"down 1 640,360", "down 2 320,360", "down 1 960,360"}},
+        FingerCase{"MovesAndLiftsOfFingersNeverDownAreNothing",
+                   {{kMove, 5, 0.5f, 0.5f}, {kUp, 5, 0.5f, 0.5f}},
+                   {}},
+        // The mouse is pointer 0 already; SDL may also report it as a made-up touch.
+        FingerCase{
+            "TouchesMadeUpFromTheMouseAreLeftOut",
+            {{kDown, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID}, {kUp, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID}},
+            {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SdlInputTest, FingersBeyondTheMostAtOnceWaitUntilOneLifts) {
+    for (int f = 0; f <= kMaxFingers; ++f) finger(SDL_FINGERDOWN, 100 + f, 0.5f, 0.5f);
+    finger(SDL_FINGERMOTION, 100 + kMaxFingers, 0.25f, 0.5f);  // the one too many
+    frame();
+    ASSERT_EQ(heard.size(), std::size_t(kMaxFingers));
+    EXPECT_EQ(heard.back(), "down " + std::to_string(kMaxFingers) + " 640,360");
+    heard.clear();
+    finger(SDL_FINGERUP, 103, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 200, 0.5f, 0.5f);
+    frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"up 4 640,360", "down 4 640,360"}));
 }
 
 TEST_F(SdlInputTest, KeysGoByTheirPlaceAndBackMeansEscape) {
@@ -144,16 +216,18 @@ TEST_F(SdlInputTest, GoingAwayPausesOnceAndLetsGoOfWhatWasHeld) {
     Input& in = *e.subsystem<Input>();
     key(SDL_KEYDOWN, SDL_SCANCODE_UP);
     mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+    finger(SDL_FINGERDOWN, 7, 0.1f, 0.8f);
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.8f);
     frame();
     ASSERT_TRUE(in.keyHeld("up"));
-    ASSERT_TRUE(in.pointerHeld(kMousePointer));
+    ASSERT_EQ(in.pointersHeld().size(), 3u);
 
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     frame();
     EXPECT_EQ(pauser->heard, (std::vector<bool>{true}));
     EXPECT_FALSE(in.keyHeld("up"));  // the player stops walking
-    EXPECT_FALSE(in.pointerHeld(kMousePointer));
+    EXPECT_TRUE(in.pointersHeld().empty()) << "the mouse and both fingers let go";
     EXPECT_TRUE(input->minimised());
 
     windowEvent(SDL_WINDOWEVENT_RESTORED);  // back on screen but not focused yet: still away

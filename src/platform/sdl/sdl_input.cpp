@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/app_events.h"
 #include "platform/engine.h"
@@ -168,6 +169,41 @@ Vec2 SdlInput::fromTouch(float x, float y) const {
     return {x * float(dw), (1 - y) * float(dh)};
 }
 
+void SdlInput::fingerEvent(const SDL_Event& e) {
+    const SDL_TouchFingerEvent& t = e.tfinger;
+    if (t.touchId == SDL_MOUSE_TOUCHID) return;
+    const auto touch = static_cast<std::int64_t>(t.touchId);
+    const auto finger = static_cast<std::int64_t>(t.fingerId);
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.touch == touch && f.finger == finger; });
+    const Vec2 at = fromTouch(t.x, t.y);
+    if (e.type == SDL_FINGERDOWN) {
+        if (it == fingers_.end()) {
+            int pointer = kFirstFingerPointer;
+            while (std::any_of(fingers_.begin(), fingers_.end(),
+                               [&](const Finger& f) { return f.pointer == pointer; }))
+                ++pointer;
+            if (pointer >= kFirstFingerPointer + kMaxFingers) return;
+            fingers_.push_back({touch, finger, pointer, at});
+            it = fingers_.end() - 1;
+        }
+        // A finger landing again without having lifted starts afresh (its lost release).
+        it->at = at;
+        if (input_) input_->pointerDown(at, it->pointer);
+        return;
+    }
+    if (it == fingers_.end()) return;  // one we never took (one too many)
+    it->at = at;
+    const int pointer = it->pointer;
+    if (e.type == SDL_FINGERUP) fingers_.erase(it);
+    if (!input_) return;
+    if (e.type == SDL_FINGERUP) {
+        input_->pointerUp(at, pointer);
+    } else {
+        input_->pointerMove(at, pointer);
+    }
+}
+
 void SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -190,21 +226,9 @@ void SdlInput::handle(const SDL_Event& e) {
             if (input_) input_->pointerUp(mouseAt_, kMousePointer);
             break;
         case SDL_FINGERDOWN:
-            if (finger_) break;  // one finger at a time drives the pointer
-            finger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
-            fingerAt_ = fromTouch(e.tfinger.x, e.tfinger.y);
-            if (input_) input_->pointerDown(fingerAt_, kTouchPointer);
-            break;
         case SDL_FINGERMOTION:
-            if (!finger_ || *finger_ != static_cast<std::int64_t>(e.tfinger.fingerId)) break;
-            fingerAt_ = fromTouch(e.tfinger.x, e.tfinger.y);
-            if (input_) input_->pointerMove(fingerAt_, kTouchPointer);
-            break;
         case SDL_FINGERUP:
-            if (!finger_ || *finger_ != static_cast<std::int64_t>(e.tfinger.fingerId)) break;
-            finger_.reset();
-            fingerAt_ = fromTouch(e.tfinger.x, e.tfinger.y);
-            if (input_) input_->pointerUp(fingerAt_, kTouchPointer);
+            fingerEvent(e);
             break;
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
@@ -215,13 +239,20 @@ void SdlInput::handle(const SDL_Event& e) {
                 break;
             }
             pads_[id].controller = c;
+            const char* name = SDL_GameControllerName(c);
+            engine_.log().info(std::string("game controller connected: ") +
+                               (name ? name : "(no name)"));
             break;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = pads_.find(e.cdevice.which);
             if (it == pads_.end()) break;
             releasePad(it->first, it->second);
-            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+            auto* c = static_cast<SDL_GameController*>(it->second.controller);
+            const char* name = SDL_GameControllerName(c);
+            engine_.log().info(std::string("game controller disconnected: ") +
+                               (name ? name : "(no name)"));
+            SDL_GameControllerClose(c);
             pads_.erase(it);
             sendSticks();
             break;
@@ -305,10 +336,9 @@ void SdlInput::releaseEverything() {
         mouseDown_ = false;
         if (input_) input_->pointerUp(mouseAt_, kMousePointer);
     }
-    if (finger_) {
-        finger_.reset();
-        if (input_) input_->pointerUp(fingerAt_, kTouchPointer);
-    }
+    const std::vector<Finger> fingers = std::exchange(fingers_, {});
+    for (const Finger& f : fingers)
+        if (input_) input_->pointerUp(f.at, f.pointer);
     for (int sc = 0; sc < 512; ++sc) {
         if (!heldKeys_[sc]) continue;
         heldKeys_[sc] = 0;

@@ -1,7 +1,10 @@
 #pragma once
 // SDL's mouse, touch, key and window events into the engine's Input. The mouse is pointer 0;
-// touch is one pointer (id 1): the first finger down drives it until it lifts, and further
-// fingers meanwhile are ignored, so a second finger never takes over a drag. Keys go by the
+// each finger on the screen is a pointer of its own from the moment it lands until it lifts,
+// numbered from kFirstFingerPointer up, the lowest free number first (one finger alone is always
+// pointer 1), at most kMaxFingers at once (more are ignored until one lifts). So a thumb holds the
+// stick while another presses buttons or drags, and what each started stays its own. Touches SDL
+// makes up from the mouse are left out: the mouse is already pointer 0. Keys go by the
 // Input's names, by their place on the keyboard (WASD stays WASD on any layout); Escape and
 // the Android back key are both "escape". A window that loses focus, is minimised or hidden
 // pauses the game through "applicationPause" (app_events.h), sent once per change.
@@ -13,7 +16,6 @@
 // stick looks. Sticks nearer the centre than kStickDeadZone count as centred.
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,8 @@ inline constexpr float kStickDeadZone = 0.2f;
 inline constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.33f;
 
 inline constexpr int kMousePointer = 0;
-inline constexpr int kTouchPointer = 1;
+inline constexpr int kFirstFingerPointer = 1;
+inline constexpr int kMaxFingers = 10;
 
 class SdlInput {
   public:
@@ -72,8 +75,13 @@ class SdlInput {
     Engine& engine_;
     SDL_Window* window_;
     Input* input_;
-    std::optional<std::int64_t> finger_;  // the finger driving the touch pointer
-    Vec2 fingerAt_;
+    struct Finger {
+        std::int64_t touch = 0, finger = 0;  // SDL's device and finger ids
+        int pointer = 0;
+        Vec2 at;
+    };
+    void fingerEvent(const SDL_Event& e);
+    std::vector<Finger> fingers_;  // on the screen now, in the order they landed
     bool mouseDown_ = false;
     Vec2 mouseAt_;
     bool away_ = false;      // what the game was last told

@@ -171,20 +171,37 @@ void Ui::handlePointer(const PointerEvent& e) {
     checkTriggers();
 }
 
+bool Ui::dragTaken(const Component& target, int byOtherThan) const {
+    return std::any_of(presses_.begin(), presses_.end(), [&](const auto& p) {
+        return p.first != byOtherThan && p.second.drag.get() == &target;
+    });
+}
+
+void Ui::refreshHeld(Button* b) {
+    if (!b) return;
+    // Pressed while any finger that went down on it is over it: one lifting leaves it to the rest.
+    b->held_ = std::any_of(presses_.begin(), presses_.end(), [&](const auto& p) {
+        return p.second.over && p.second.button.get() == b;
+    });
+}
+
 void Ui::pointerDown(const PointerEvent& e) {
     if (auto old = presses_.find(e.id); old != presses_.end()) {
         // A down without its up (a lost release): forget the old press, click nothing.
-        if (Button* b = old->second.button.get()) b->held_ = false;
-        if (auto* d = dynamic_cast<DragEvents*>(old->second.drag.get())) d->dragging_ = false;
-        if (TouchButton* t = old->second.hold.get()) t->pointerUp(e.id);
+        const Press lost = old->second;
         presses_.erase(old);
+        refreshHeld(lost.button.get());
+        if (auto* d = dynamic_cast<DragEvents*>(lost.drag.get())) d->dragging_ = false;
+        if (TouchButton* t = lost.hold.get()) t->pointerUp(e.id);
     }
     UiHit hit = hitTest(e.position);
     Press p;
     p.from = e.position;
+    // What another finger is dragging stays its own: this press reaches nothing.
+    if (hit.drag && dragTaken(*hit.drag, e.id)) hit = {};
     if (hit.button) {
         p.button = hit.button->refAs<Button>();
-        hit.button->held_ = true;
+        p.over = true;
         if (TouchButton* t = hit.button->object().get<TouchButton>();
             t && t->isActiveAndEnabled()) {
             p.hold = t->refAs<TouchButton>();
@@ -196,6 +213,7 @@ void Ui::pointerDown(const PointerEvent& e) {
         if (auto* s = dynamic_cast<Slider*>(hit.drag)) dragTo(*s, e.position, 0);
     }
     presses_[e.id] = p;  // a press on a plain picture is kept too, so it reaches nothing else
+    refreshHeld(hit.button);
 }
 
 void Ui::dragTo(Component& target, Vec2 at, int phase) {
@@ -236,7 +254,10 @@ void Ui::pointerMove(const PointerEvent& e) {
     // Handlers may have released or replaced this pointer's press.
     it = presses_.find(e.id);
     if (it == presses_.end()) return;
-    if (Button* b = it->second.button.get()) b->held_ = hitTest(e.position).button == b;
+    if (Button* b = it->second.button.get()) {
+        it->second.over = hitTest(e.position).button == b;
+        refreshHeld(b);
+    }
 }
 
 void Ui::setClickSound(std::string name) {
@@ -251,7 +272,7 @@ void Ui::pointerUp(const PointerEvent& e) {
     presses_.erase(it);
     if (TouchButton* t = p.hold.get()) t->pointerUp(e.id);
     if (Button* b = p.button.get()) {
-        b->held_ = false;
+        refreshHeld(b);
         // A click is a press and a release on the same button, which must still take it.
         if (p.clickable && b->interactable && b->isActiveAndEnabled() &&
             hitTest(e.position).button == b) {

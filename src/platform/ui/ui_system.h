@@ -8,6 +8,10 @@
 // target, or an enabled Button or Slider) gets it. An element under a Button or Slider that is
 // not interactable is skipped, so the press reaches what lies beneath. A press on a caption
 // reaches the button it belongs to.
+//
+// Each pointer (the mouse, every finger) presses on its own: what it went down on is its own
+// until it lifts. A finger landing on something another finger drags (the stick, a food item)
+// reaches nothing; two fingers on one button keep it pressed until both have let go.
 #include <functional>
 #include <map>
 #include <optional>
@@ -85,12 +89,16 @@ class Ui : public Subsystem {
         Vec2 from;
         bool dragging = false;
         bool clickable = true;  // a drag of something else makes it no click
+        bool over = false;      // the pointer is over the button it went down on
         Ref<TouchButton> hold;  // an on-screen pad button held by this pointer
     };
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
     void pointerUp(const PointerEvent& e);
     void dragTo(Component& target, Vec2 at, int phase);
+    // Whether a pointer other than `byOtherThan` went down on `target` and still holds it.
+    bool dragTaken(const Component& target, int byOtherThan) const;
+    void refreshHeld(Button* button);
     void forEachInDrawOrder(const std::function<void(SceneObject&, const Canvas&)>& fn) const;
 
     Engine& engine_;
