@@ -21,7 +21,9 @@ void PauseKeys::applicationPause(bool away) {
 
 void PauseKeys::update() {
     Input* input = engine().subsystem<Input>();
-    if (!input || !controller.get() || !input->keyPressed("escape")) return;
+    if (!input || !controller.get()) return;
+    // A pad's Start is its pause button.
+    if (!input->keyPressed("escape") && !input->buttonPressed("Start")) return;
     run(paused() ? "resume" : "pause");
 }
 

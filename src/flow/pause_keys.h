@@ -1,8 +1,8 @@
 #pragma once
-// Opens the pause screen when the player presses Escape (or the phone's back key) during a
-// level, and when the game goes to the background; Escape on the pause screen resumes. It runs
-// the "pause" and "resume" operations of the scene's own controller (the cabin's in-level
-// controller, the training ground's).
+// Opens the pause screen when the player presses Escape (or the phone's back key, or a pad's
+// Start) during a level, and when the game goes to the background; the same on the pause screen
+// resumes. It runs the "pause" and "resume" operations of the scene's own controller (the
+// cabin's in-level controller, the training ground's).
 #include "platform/component.h"
 #include "platform/handle.h"
 
