@@ -10,6 +10,7 @@
 #include "app/run.h"
 #include "app/scenario.h"
 #include "platform/engine.h"
+#include "platform/sdl/injected_input.h"
 #include "platform/sdl/window.h"
 
 namespace aisle::app {
@@ -42,6 +43,7 @@ int runWindowed(const Options& o) {
     w.screenshotAt = o.screenshotAt.value_or(0);
     w.frames = o.frames;
     w.seconds = o.seconds;
+    if (const char* file = std::getenv(sdl::kTestInputVariable); file && *file) w.testInput = file;
     w.beforeFrame = [autoplay](Engine& e) -> std::optional<int> {
         if (e.trace().outputFailed()) return 1;
         ScenarioPlayer* player = autoplay->player.get();

@@ -5,12 +5,17 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/install.h"
+#include "platform/sdl/injected_input.h"
 #include "platform/sdl/sdl_input.h"
 
 namespace aisle::sdl {
@@ -344,6 +349,73 @@ TEST_F(SdlPadTest, UnpluggingAPadLetsGoOfItsButtons) {
     pump();
     frame();
     EXPECT_FALSE(in.buttonHeld("LB"));
+}
+
+// The window tests' injected pad and fingers: commands appended to a file come through SDL (the
+// virtual joystick, pushed touch events) and the SdlInput like a player's.
+class InjectedInputTest : public SdlInputTest {
+  protected:
+    void SetUp() override {
+        SdlInputTest::SetUp();
+        file = std::filesystem::temp_directory_path() /
+               ("aisle-injected-" + std::to_string(::getpid()) + ".txt");
+        std::filesystem::remove(file);
+        injected = std::make_unique<InjectedInput>(e.log(), window, file.string());
+    }
+    void TearDown() override {
+        injected.reset();
+        std::filesystem::remove(file);
+        SdlInputTest::TearDown();
+    }
+    // Appends to the file, as a test does, then one pass of the window's loop.
+    void write(const std::string& text) {
+        std::ofstream(file, std::ios::app) << text;
+        injected->poll();
+        SDL_PumpEvents();
+        for (SDL_Event ev; SDL_PollEvent(&ev);) input->handle(ev);
+        frame();
+    }
+    std::filesystem::path file;
+    std::unique_ptr<InjectedInput> injected;
+};
+
+TEST_F(InjectedInputTest, APadAndFingersPlayedFromTheFileReachTheInput) {
+    Input& in = *e.subsystem<Input>();
+    write("pad attach\n");
+    ASSERT_TRUE(e.log().contains("game controller connected: Aisle Service test pad"));
+    write("# a comment, then a blank line\n\npad press A\npad stick left -1 0\n");
+    EXPECT_TRUE(in.buttonHeld("A"));
+    EXPECT_NEAR(in.movement().x, -1, 1e-3f);
+    EXPECT_FALSE(in.buttonHeld("RT")) << "a virtual pad's trigger starts half pulled";
+    write("pad press RT\nfinger down 3 640 360\nfinger up 3 64");  // the last line not done yet
+    EXPECT_TRUE(in.buttonHeld("RT"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"down 1 640,360"}));
+    write("0 360\n");
+    EXPECT_EQ(heard, (std::vector<std::string>{"down 1 640,360", "up 1 640,360"}));
+    EXPECT_TRUE(e.log().contains("test input: finger up 3 640 360"));
+    write("pad detach\n");
+    EXPECT_FALSE(in.buttonHeld("A")) << "unplugged, it lets go";
+    EXPECT_EQ(in.movement(), (Vec2{0, 0}));
+}
+
+TEST_F(InjectedInputTest, ALineItCannotPlayIsOneWarningAndTheRestStillPlay) {
+    for (const char* line :
+         {"pad press A", "pad", "mouse down 1 2 3", "pad wiggle", "finger down 1 2",
+          "finger tap 1 2 3", "finger down one 2 3", "finger down 1 2 nan"}) {
+        const std::size_t before = e.log().lines().size();
+        EXPECT_FALSE(injected->play(line)) << line;
+        ASSERT_EQ(e.log().lines().size(), before + 1) << line;
+        EXPECT_EQ(e.log().lines().back().level, LogLevel::Warning) << line;
+        EXPECT_NE(e.log().lines().back().text.find(line), std::string::npos) << line;
+    }
+    ASSERT_TRUE(injected->play("pad attach"));
+    EXPECT_FALSE(injected->play("pad attach")) << "a second pad";
+    for (const char* line : {"pad press Jump", "pad stick middle 0 0", "pad stick left x 0",
+                             "pad trigger RT", "pad trigger A 1", "pad press"})
+        EXPECT_FALSE(injected->play(line)) << line;
+    write("");  // the game takes the pad up before its buttons count
+    write("pad nod\npad press B\n");
+    EXPECT_TRUE(e.subsystem<Input>()->buttonHeld("B"));
 }
 
 TEST_F(SdlInputTest, HiddenAndShownBetweenTwoFramesStillPausesOnce) {

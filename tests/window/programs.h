@@ -29,18 +29,24 @@ inline bool onPath(const std::string& program) {
     return false;
 }
 
-// Starts a program; its output goes to `out` when given.
-inline pid_t spawn(const std::vector<std::string>& args, const std::string& out = {}) {
+// Starts a program; its output goes to `out` when given. `env` entries ("NAME=value") are added
+// to this process's environment for it.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& out = {},
+                   const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** v = environ; *v; ++v) envp.push_back(*v);
+    for (const auto& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!out.empty())
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

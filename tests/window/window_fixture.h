@@ -99,12 +99,15 @@ class WindowTest : public ::testing::Test {
         }
     }
 
-    // Starts the game in its window and waits until it is on screen.
-    void start(const std::vector<std::string>& extra) {
+    // Starts the game in its window and waits until it is on screen. With `injected`, the game
+    // also plays the pad and finger commands send() writes.
+    void start(const std::vector<std::string>& extra, bool injected = false) {
         std::vector<std::string> args{AISLE_SERVICE_EXE, "--data-dir", (dir / "data").string(),
                                       "--trace", trace().string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        game = spawn(args);
+        std::vector<std::string> env;
+        if (injected) env.push_back("AISLE_TEST_INPUT=" + injectedInput().string());
+        game = spawn(args, {}, env);
         ASSERT_GT(game, 0);
         const std::string ids = (dir / "window-id").string();
         ASSERT_EQ(run({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name",
@@ -120,6 +123,35 @@ class WindowTest : public ::testing::Test {
     }
 
     fs::path trace() const { return dir / "trace.jsonl"; }
+    fs::path injectedInput() const { return dir / "input.txt"; }
+    // One command for the game's injected pad and fingers (src/platform/sdl/injected_input.h);
+    // waits (wall-clock) until the game has played it, so the next frame sees it (a press and
+    // its release played together would cancel out). Whether it was played.
+    bool send(const std::string& command, std::chrono::seconds timeout = 10s) {
+        const std::string said = "test input: " + command;
+        auto played = [&] {
+            std::size_t n = 0;
+            for (const std::string& l : traceLines()) {
+                auto j = nlohmann::json::parse(l, nullptr, false);
+                if (!j.is_discarded() && j["ev"] == "log" && j["line"] == said) ++n;
+            }
+            return n;
+        };
+        const std::size_t before = played();
+        {
+            std::ofstream out(injectedInput(), std::ios::app);
+            out << command << '\n';
+        }
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (played() == before) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ADD_FAILURE() << "the game never played \"" << command << "\"";
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
     std::vector<std::string> traceLines() const {
         std::vector<std::string> out;
         std::ifstream in(trace());
@@ -161,6 +193,14 @@ class WindowTest : public ::testing::Test {
     bool waitForScene(const std::string& name, std::chrono::seconds timeout = 15s) {
         return waitForEvent(
             [&](const nlohmann::json& j) { return j["ev"] == "scene" && j["name"] == name; },
+            timeout);
+    }
+    bool waitForText(const std::string& path, const std::string& text,
+                     std::chrono::seconds timeout = 15s) {
+        return waitForEvent(
+            [&](const nlohmann::json& j) {
+                return j["ev"] == "text" && j["path"] == path && j["text"] == text;
+            },
             timeout);
     }
     bool waitForShown(const std::string& path, std::chrono::seconds timeout = 15s) {

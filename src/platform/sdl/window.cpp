@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/draw_list.h"
 #include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/injected_input.h"
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
@@ -135,6 +136,9 @@ class Loop {
         // and nothing needs to be heard before something is seen.
         audio_ = o_.sound ? engine_.subsystem<Audio>() : nullptr;
         input_ = std::make_unique<SdlInput>(engine_, window_->handle());
+        if (!o_.testInput.empty())
+            injected_ =
+                std::make_unique<InjectedInput>(engine_.log(), window_->handle(), o_.testInput);
         ui_ = engine_.subsystem<Ui>();
         last_ = Clock::now();
         return true;
@@ -144,6 +148,7 @@ class Loop {
     bool frame() {
         if (!running_ || engine_.quitRequested()) return false;
         const auto frameStart = Clock::now();
+        if (injected_) injected_->poll();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) running_ = false;
@@ -274,6 +279,7 @@ class Loop {
     Audio* audio_ = nullptr;
     bool audioOpened_ = false;
     std::unique_ptr<SdlInput> input_;
+    std::unique_ptr<InjectedInput> injected_;  // after the input: its pad needs the controllers
     Ui* ui_ = nullptr;
     DrawList list_;
     double buildMs_ = 0, submitMs_ = 0;

@@ -33,6 +33,8 @@ struct WindowOptions {
     std::optional<std::uint64_t> frames;  // stop after this many engine frames
     std::optional<double> seconds;        // ... or this much game time
     FontPaths fonts;
+    // A file of injected pad and finger commands (injected_input.h), for the window tests.
+    std::string testInput;
     // Called before each engine frame (a scenario or the autoplay driving the game); a value
     // ends the run with that exit status.
     std::function<std::optional<int>(Engine&)> beforeFrame;
