@@ -16,8 +16,14 @@ std::string_view AudioSurface::PlayRandomClip(const FootStepObject& footStepObje
     sound.setPosition(foot->position());
     auto& control = sound.add<AudioSurfaceControl>();
     if (audioMixerGroup) control.outputAudioMixerGroup(audioMixerGroup);
+    if (!seeded_) {
+        std::uint64_t h = 1469598103934665603ull;  // FNV-1a of the name
+        for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        numbers_.reseed(h);
+        seeded_ = true;
+    }
     const std::int32_t index =
-        randomSource->Next(static_cast<std::int32_t>(audioClips.size()), engine.random());
+        randomSource->Next(static_cast<std::int32_t>(audioClips.size()), numbers_);
     if (particleObject) {
         SceneObject& copy = engine.instantiate(particleObject, foot->position(), foot->rotation());
         copy.sendMessage("StepMark", foot->ref());

@@ -13,6 +13,7 @@
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/handle.h"
+#include "platform/random.h"
 #include "world/fisher_yates_random.h"
 #include "world/foot_step_object.h"
 
@@ -33,6 +34,10 @@ class AudioSurface {
 
   private:
     std::unique_ptr<FisherYatesRandom> randomSource = std::make_unique<FisherYatesRandom>();
+    // Its own numbers, seeded from its name at its first step: how the steps fall must not move
+    // the engine's numbers, which the fights draw from, or walking would change how a fight goes.
+    Random numbers_;
+    bool seeded_ = false;
 };
 
 // The sound object's control: it brings its own audio source, plays a clip once on it, and
