@@ -8,6 +8,8 @@
 #include "world/foot_step_handler.h"
 #include "world/foot_step_trigger.h"
 #include "world/instantiate_step_mark.h"
+#include "world/head_turn.h"
+#include "world/shut_door_obstacle.h"
 #include "world/simple_door.h"
 #include "world/trigger_change_camera_state.h"
 
@@ -25,6 +27,8 @@ void registerTypes(Engine& engine) {
     engine.registerType<FootStepFromTexture>("FootStepFromTexture");
     engine.registerType<InstantiateStepMark>("InstantiateStepMark");
     engine.registerType<FadeAway>("FadeAway");
+    engine.registerType<HeadTurn>("HeadTurn");
+    engine.registerType<ShutDoorObstacle>("ShutDoorObstacle");
 }
 
 }  // namespace aisle::world

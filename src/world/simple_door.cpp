@@ -51,6 +51,30 @@ bool SimpleDoor::operatedBy(const SceneObject& o) const {
     return std::find(tagsToOpen.begin(), tagsToOpen.end(), o.tag()) != tagsToOpen.end();
 }
 
+void SimpleDoor::onTriggerEnter(SceneObject& other) {
+    // Everyone, tagged or not: a tag may change while they stand there.
+    const ObjectRef r = other.ref();
+    auto it =
+        std::find_if(inside_.begin(), inside_.end(), [&](const auto& e) { return e.first == r; });
+    if (it == inside_.end())
+        inside_.emplace_back(r, 1);
+    else
+        ++it->second;
+}
+
+bool SimpleDoor::anyoneIn() {
+    std::erase_if(inside_, [](const auto& e) {
+        const SceneObject* o = e.first.get();
+        return !o || !o->activeInHierarchy() || e.second <= 0;
+    });
+    return std::any_of(inside_.begin(), inside_.end(),
+                       [&](const auto& e) { return operatedBy(*e.first.get()); });
+}
+
+void SimpleDoor::closeWhenLeft() {
+    if (autoClose && !anyoneIn() && !closingRuns_ && isActiveAndEnabled()) startSequence(closing());
+}
+
 void SimpleDoor::onTriggerStay(SceneObject& other) {
     if (!isActiveAndEnabled() || !operatedBy(other)) return;
     if (autoOpen && !isOpen) {
@@ -76,6 +100,10 @@ void SimpleDoor::onTriggerStay(SceneObject& other) {
 }
 
 void SimpleDoor::onTriggerExit(SceneObject& other) {
+    const ObjectRef r = other.ref();
+    for (auto& e : inside_)
+        if (e.first == r) --e.second;
+    std::erase_if(inside_, [](const auto& e) { return e.second <= 0; });
     if (!isActiveAndEnabled()) return;
     if (autoClose && isOpen && operatedBy(other) && !closingRuns_) startSequence(closing());
 }
@@ -109,6 +137,7 @@ Task SimpleDoor::opening() {
     isOpen = true;
     isInTransition = false;
     traceReached();
+    closeWhenLeft();
 }
 
 Task SimpleDoor::closing() {

@@ -10,7 +10,12 @@
 //
 // One opening and one closing sequence at most run at a time: the volume reports every physics
 // step, and each further sequence would move the leaf again in the same frame.
+//
+// A leave only closes an open door, so someone passing through quicker than the leaf swings
+// would leave it open for good: a door that finishes opening with none of its tags left in the
+// volume starts closing by itself.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -46,6 +51,7 @@ class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
     float angle() const { return currentAngle.y; }
     static void bind(Ops<SimpleDoor>& ops);
 
+    void onTriggerEnter(SceneObject& other) override;
     void onTriggerStay(SceneObject& other) override;
     void onTriggerExit(SceneObject& other) override;
 
@@ -60,11 +66,14 @@ class SimpleDoor : public Component, public TakesReports<PhysicsReports> {
     void setObstacle(bool on);
     void traceReached();
     void creak();
+    bool anyoneIn();
+    void closeWhenLeft();
 
     Vec3 currentAngle{};
     bool invertAngle = false;
     bool openingRuns_ = false, closingRuns_ = false;
     Ref<AudioSource> creaker_;
+    std::vector<std::pair<ObjectRef, int>> inside_;  // who is in the volume: colliders per object
 };
 
 }  // namespace aisle

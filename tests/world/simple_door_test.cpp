@@ -14,6 +14,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "world/shut_door_obstacle.h"
 #include "world/simple_door.h"
 #include "world/world_sounds.h"
 
@@ -130,6 +131,27 @@ TEST_F(DoorTest, SteppingBackInWhileItClosesOpensItAgainFromWhereItIs) {
     EXPECT_TRUE(door->isOpen);
 }
 
+TEST_F(DoorTest, SomeonePassingThroughQuickerThanItSwingsStillLetsItShut) {
+    // In the volume for two steps, gone before the leaf is fully open: no leave report finds it
+    // open, yet it shuts a second after it has opened.
+    at({0, 0, 1.5f});
+    frames(2);
+    at({0, 0, 30});
+    const int swing = untilStill();
+    ASSERT_TRUE(door->isOpen);
+    frames(60 - 2);
+    EXPECT_FLOAT_EQ(door->angle(), 90);  // the close delay
+    frames(2 + 30);
+    EXPECT_EQ(door->angle(), 0);
+    EXPECT_FALSE(door->isOpen);
+    EXPECT_LT(swing, 30);
+
+    // Still standing in it when it is open: it waits for them to go.
+    at({0, 0, 1.5f});
+    frames(60 + 30);
+    EXPECT_FLOAT_EQ(door->angle(), 90);
+}
+
 TEST_F(DoorTest, TheWrongTagPauseAndOneSequenceAtATime) {
     walker.setTag("Passenger");
     at({0, 0, 1.5f});
@@ -181,6 +203,45 @@ TEST_F(DoorTest, ItsObstacleCarvesTheDoorwayFromOpeningToShut) {
     frames(40);
     EXPECT_EQ(d.angle(), 0);
     EXPECT_FALSE(obstacle.isActiveAndEnabled());
+}
+
+TEST_F(DoorTest, AShutDoorIsAWallToAgentsAndAnOpenOneAWay) {
+    // A wall across z = 0 from x -5 to 5 with two doorways: this door's at x 0 and a bare one at
+    // x 4. Shut, the way from one side to the other goes round by the bare doorway; open, it
+    // goes through the door.
+    SceneObject& floor = e.createObject("Floor");
+    floor.setPosition({0, -0.05f, 0});
+    floor.add<BoxCollider>(Vec3{10, 0.1f, 10});
+    SceneObject& nav = e.createObject("Navigation");
+    NavSurface& surface = nav.add<NavSurface>();
+    surface.settings.min = {-5, -1, -5};
+    surface.settings.max = {5, 0.5f, 5};
+    e.frame(kFrame);
+    NavGrid& grid = surface.grid();
+    grid.carve({-3, 0, 0}, Quat{}, {2.5f, 1, 0.1f});  // x -5.5 .. -0.5
+    grid.carve({2, 0, 0}, Quat{}, {1.5f, 1, 0.1f});   // x 0.5 .. 3.5, the bare doorway beyond
+    SceneObject& shut = e.createObject("DoorwayShut");
+    shut.add<NavObstacle>().size = {1, 2, 0.1f};
+    shut.add<ShutDoorObstacle>().door = door->refAs<SimpleDoor>();
+    auto through = [&] {
+        auto path = grid.findPath({0, 0, -3}, {0, 0, 3});
+        if (!path) return std::string("none");
+        for (const Vec3& p : *path)
+            if (std::abs(p.z) < 1.5f && p.x > 3) return std::string("round");
+        return std::string("through");
+    };
+    frames(2);
+    EXPECT_EQ(through(), "round");
+
+    at({0, 0, 1.5f});
+    frames(40);
+    ASSERT_TRUE(door->isOpen);
+    EXPECT_EQ(through(), "through");
+
+    at({0, 0, 30});
+    frames(2 + 60 + 40);
+    ASSERT_EQ(door->angle(), 0);
+    EXPECT_EQ(through(), "round");
 }
 
 TEST_F(DoorTest, ADoorWithoutAPivotReactsToNothing) {
