@@ -1,5 +1,7 @@
 #include "character/camera_state_request.h"
 
+#include "platform/engine.h"
+
 namespace aisle {
 
 CameraStateChoice chooseCameraState(const CameraStateRequest& request, bool crouching,
@@ -13,6 +15,13 @@ CameraStateChoice chooseCameraState(const CameraStateRequest& request, bool crou
     if (strafing) return {"Strafing", {}, true, keep};
     if (crouching) return {"Crouch", {}, true, keep};
     return {"Default", {}, true, keep};
+}
+
+void CameraChoiceTrace::note(Engine& engine, const CameraStateChoice& now) {
+    if (traced_ && now.state == last_.state && now.point == last_.point) return;
+    traced_ = true;
+    last_ = now;
+    engine.trace().event("camera", {{"state", now.state}, {"point", now.point}});
 }
 
 }  // namespace aisle

@@ -6,6 +6,8 @@
 
 namespace aisle {
 
+class Engine;
+
 struct CameraStateRequest {
     std::string customCameraState;
     std::string customCameraPoint;
@@ -35,6 +37,26 @@ class CameraStateSource {
 
   protected:
     ~CameraStateSource() = default;
+};
+
+// Whoever takes the request a camera trigger writes: the fighting player's controller, or the
+// walking attendant's CameraRequestHolder.
+class CameraStateRequestTarget {
+  public:
+    virtual void requestCameraState(const CameraStateRequest& request) = 0;
+
+  protected:
+    ~CameraStateRequestTarget() = default;
+};
+
+// Traces `camera` {state, point} the first time it is told a choice and whenever it changes.
+class CameraChoiceTrace {
+  public:
+    void note(Engine& engine, const CameraStateChoice& now);
+
+  private:
+    bool traced_ = false;
+    CameraStateChoice last_;
 };
 
 }  // namespace aisle

@@ -66,12 +66,17 @@ PlayerController::CameraChoice PlayerController::cameraChoice() const {
         m && m->isCrouching(), m && m->isStrafing());
 }
 
+void PlayerController::requestCameraState(const CameraStateRequest& request) {
+    // In the order a camera trigger writes them.
+    smoothChange = request.smoothCameraState;
+    requestedState = request.customCameraState;
+    requestedPoint = request.customCameraPoint;
+    changeState = request.changeCameraState;
+    keepDirection = request.keepDirection;
+}
+
 void PlayerController::traceCamera() {
-    const CameraChoice now = cameraChoice();
-    if (traced_ && now.state == lastChoice_.state && now.point == lastChoice_.point) return;
-    traced_ = true;
-    lastChoice_ = now;
-    engine().trace().event("camera", {{"state", now.state}, {"point", now.point}});
+    cameraTrace_.note(engine(), cameraChoice());
 }
 
 void PlayerController::onTriggerEnter(SceneObject& other) {

@@ -38,7 +38,8 @@ class Input;
 
 class PlayerController : public Component,
                          public TakesReports<PhysicsReports>,
-                         public CameraStateSource {
+                         public CameraStateSource,
+                         public CameraStateRequestTarget {
   public:
     static constexpr unsigned kPhases = kUpdate;
 
@@ -60,6 +61,7 @@ class PlayerController : public Component,
     using CameraChoice = CameraStateChoice;
     CameraChoice cameraChoice() const;
     CameraStateChoice cameraStateChoice() const override { return cameraChoice(); }
+    void requestCameraState(const CameraStateRequest& request) override;
 
     // The prompt of what the character stands at (empty when nothing).
     const std::string& prompt() const { return prompt_; }
@@ -96,9 +98,8 @@ class PlayerController : public Component,
     bool flicked_ = false;  // the look stick is out; it must come back before the next change
     bool crouchToggle_ = false;
     bool sprintToggle_ = false;
-    bool traced_ = false;
     bool promptSet_ = false;
-    CameraChoice lastChoice_;
+    CameraChoiceTrace cameraTrace_;
 };
 
 }  // namespace aisle

@@ -1,5 +1,6 @@
 #include "character/register_types.h"
 
+#include "character/camera_request_holder.h"
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
 #include "character/enemy_ai.h"
@@ -24,6 +25,7 @@ namespace aisle::character {
 void registerTypes(Engine& engine) {
     engine.registerType<PlayerBody>("PlayerBody");
     engine.registerType<ThirdPersonCamera>("ThirdPersonCamera");
+    engine.registerType<CameraRequestHolder>("CameraRequestHolder");
     engine.registerType<GoalArrow>("GoalArrow");
     engine.registerType<Ragdoll>("Ragdoll");
     engine.registerType<MeleeEquipmentManager>("MeleeEquipmentManager");

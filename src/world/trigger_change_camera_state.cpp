@@ -1,6 +1,6 @@
 #include "world/trigger_change_camera_state.h"
 
-#include "character/player_controller.h"
+#include "character/camera_state_request.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
 
@@ -14,17 +14,19 @@ void TriggerChangeCameraState::awake() {
 
 void TriggerChangeCameraState::onTriggerEnter(SceneObject& other) {
     if (!isActiveAndEnabled() || !other.compareTag("Player")) return;
-    PlayerController* player = nullptr;
+    CameraStateRequestTarget* player = nullptr;
     engine().forEachRoot([&](SceneObject& root) -> SceneObject* {
-        player = root.getInChildren<PlayerController>();
+        player = root.getInChildren<CameraStateRequestTarget>();
         return player ? &root : nullptr;
     });
     if (!player) return;
-    player->smoothChange = smoothTransition;
-    player->requestedState = cameraState;
-    player->requestedPoint = customCameraPoint;
-    player->changeState = !cameraState.empty();
-    player->keepDirection = keepDirection;
+    CameraStateRequest request;
+    request.smoothCameraState = smoothTransition;
+    request.customCameraState = cameraState;
+    request.customCameraPoint = customCameraPoint;
+    request.changeCameraState = !cameraState.empty();
+    request.keepDirection = keepDirection;
+    player->requestCameraState(request);
 }
 
 }  // namespace aisle

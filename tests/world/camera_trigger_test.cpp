@@ -3,7 +3,9 @@
 // states, leaving changes nothing, and of two overlapping volumes the one entered last wins.
 #include <gtest/gtest.h>
 
+#include "character/camera_request_holder.h"
 #include "character/player_controller.h"
+#include "character/third_person_camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/install.h"
@@ -87,6 +89,43 @@ TEST_F(CameraTriggers, OthersLeaveItAndTheLastEnteredWins) {
     walkTo({0, 1, -0.5f});  // in Wide
     walkTo({0, 1, 1.5f});   // into Close as well, still in Wide
     EXPECT_EQ(controller->requestedState, "Close");
+}
+
+TEST(CameraTriggersForTheWalker, TheAttendantsHolderTakesTheRequestAndHerCameraFollowsIt) {
+    // The cabin's attendant has no fighting controller: her CameraRequestHolder takes the
+    // request, and the camera following her changes state by it.
+    Engine e;
+    installSubsystems(e);
+    SceneObject& walker = e.createObject("Attendant");
+    walker.setTag("Player");
+    walker.setPosition({0, 1, -20});
+    walker.add<Rigidbody>().isKinematic = true;
+    walker.add<CapsuleCollider>(0.3f, 1.8f);
+    auto& holder = walker.add<CameraRequestHolder>();
+    SceneObject& eye = e.createObject("Camera");
+    auto& camera = eye.add<ThirdPersonCamera>();
+    camera.target = walker.ref();
+    auto list = std::make_shared<TPCameraListData>();
+    list->tpCameraStates.emplace_back("Galley");
+    camera.CameraStateList = list;
+    for (const char* name : {"GalleyView", "AisleView"}) {
+        SceneObject& o = e.createObject(name);
+        o.setPosition({0, 1, name[0] == 'G' ? 0.f : 10.f});
+        o.setLocalScale({4, 3, 4});
+        o.add<TriggerChangeCameraState>().cameraState = name[0] == 'G' ? "Galley" : "";
+    }
+    auto walkTo = [&](Vec3 p) {
+        walker.setPosition(p);
+        for (int i = 0; i < 3; ++i) e.frame(kFrame);
+    };
+    walkTo({0, 1, -20});
+    EXPECT_EQ(camera.currentStateName, "Default");
+    walkTo({0, 1, 0});
+    EXPECT_EQ(holder.cameraStateChoice().state, "Galley");
+    EXPECT_EQ(camera.currentStateName, "Galley");
+    walkTo({0, 1, 10});
+    EXPECT_FALSE(holder.request.changeCameraState);
+    EXPECT_EQ(camera.currentStateName, "Default");
 }
 
 }  // namespace
