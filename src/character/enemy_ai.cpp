@@ -8,6 +8,7 @@
 #include "character/character_motor.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/engine.h"
+#include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 
 namespace aisle {
@@ -17,6 +18,9 @@ namespace {
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
 }
+
+// The target having moved this far from where the way was planned to, it is planned again.
+constexpr float kReplan = 0.5f;
 
 // In a swing: its motor says so, or its figure plays one of the person graph's swings (before
 // the swing's own state hook has told the motor).
@@ -34,6 +38,11 @@ bool isSwinging(const SceneObject& o) {
 
 void EnemyAI::bind(Ops<EnemyAI>& ops) {
     ops.add("TakeDamage", &EnemyAI::TakeDamage);
+    ops.field(
+        "mode", std::function<FieldValue(const EnemyAI&)>([](const EnemyAI& ai) {
+            static constexpr const char* kNames[] = {"Idle", "Chase", "Fight", "BackOff", "Down"};
+            return FieldValue(std::string(kNames[static_cast<int>(ai.mode())]));
+        }));
 }
 
 void EnemyAI::start() {
@@ -44,6 +53,7 @@ void EnemyAI::start() {
         return;
     }
     motor_ = motor->refAs<CharacterMotor>();
+    if (NavAgent* agent = object().get<NavAgent>()) agent_ = agent->refAs<NavAgent>();
     health_ = motor->currentHealth();
     // The floating bar: the first object below carrying one.
     std::vector<SceneObject*> pending(object().children().begin(), object().children().end());
@@ -114,9 +124,32 @@ bool EnemyAI::sees(const SceneObject& other, float distance) const {
     return isTheirs(o) || isTheirs(body) || isMine(o) || isMine(body);
 }
 
+Vec3 EnemyAI::wayTo(const SceneObject& them, Vec3 straight, bool& bends) {
+    bends = false;
+    NavAgent* agent = agent_.get();
+    if (!agent || !agent->isActiveAndEnabled()) return straight;
+    const Vec3 goal = them.position();
+    if (!agent->hasPath() || flat(goal - planned_).length() > kReplan) {
+        agent->setDestination(goal);
+        planned_ = goal;
+    }
+    const Vec3 way = agent->desiredDirection();
+    if (way == Vec3{}) return straight;  // no way there, or there already
+    bends = agent->corners().size() > 1;
+    return way;
+}
+
 void EnemyAI::update() {
     CharacterMotor* motor = motor_.get();
     if (!motor) return;
+    // Only a chase follows a way; any other mode lets it go.
+    struct StopAgent {
+        EnemyAI& ai;
+        ~StopAgent() {
+            if (NavAgent* a = ai.agent_.get(); a && ai.mode_ != Mode::Chase && a->hasPath())
+                a->stop();
+        }
+    } stopAgent{*this};
     reportHealth();
     const float dt = static_cast<float>(engine().time().deltaTime);
     nextSwing_ = std::max(0.f, nextSwing_ - dt);
@@ -168,7 +201,11 @@ void EnemyAI::update() {
     motor->setDefending(blockLeft_ > 0);
     if (distance > attackReach) {
         mode_ = Mode::Chase;
-        motor->move(distance > attackReach + 3 ? dir : dir * 0.5f);
+        bool bends = false;
+        const Vec3 way = wayTo(*them, dir, bends);
+        // Round a corner it looks where it goes, not at the target behind the wall.
+        if (bends) motor->setStrafeTarget({});
+        motor->move(distance > attackReach + 3 ? way : way * 0.5f);
         return;
     }
     mode_ = Mode::Fight;

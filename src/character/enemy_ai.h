@@ -16,6 +16,10 @@
 // "Damage" with the health that hit removed. At 0 health the motor drops it into a ragdoll and
 // this stops.
 //
+// With a NavAgent on its object it closes in along the agent's way across the walkable area,
+// round walls and shut doors, facing where it goes while the way bends; straight at the target
+// when there is no such way.
+//
 // Every chance is drawn from the engine's seeded random numbers, so a run with the same seed
 // and inputs fights the same fight.
 #include <cstdint>
@@ -30,6 +34,7 @@
 namespace aisle {
 
 class CharacterMotor;
+class NavAgent;
 
 class EnemyAI : public Component {
   public:
@@ -69,8 +74,12 @@ class EnemyAI : public Component {
     bool sees(const SceneObject& other, float distance) const;
     void reportHealth();
     float draw();  // 0 .. 1, from the engine's numbers
+    // Which way to go to close in on `them`, and whether that way bends (or is straight at them).
+    Vec3 wayTo(const SceneObject& them, Vec3 straight, bool& bends);
 
     Ref<CharacterMotor> motor_;
+    Ref<NavAgent> agent_;
+    Vec3 planned_{};  // where the agent's way was last planned to
     ObjectRef bar_;
     ObjectRef noticed_;
     Mode mode_ = Mode::Idle;
