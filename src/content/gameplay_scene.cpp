@@ -7,6 +7,7 @@
 #include "character/goal_arrow.h"
 #include "character/player_body.h"
 #include "character/third_person_camera.h"
+#include "content/cabin_world.h"
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/step_surfaces.h"
@@ -59,6 +60,7 @@ constexpr float kOrderAreaDepth = 0.6f;
 float rowZ(int row) {
     return kFirstRowZ + kRowPitch * static_cast<float>(row);
 }
+constexpr CabinEnds kEnds{kWallX, kFrontZ, kBackZ, kGalleyZ};
 }  // namespace cabin
 
 namespace colour {
@@ -115,10 +117,7 @@ void buildShell(Engine& e, SceneObject& root, const FigureKit& kit) {
                   {x - static_cast<float>(side) * 0.11f, 1.35f, cabin::rowZ(row)},
                   {0.02f, 0.35f, 0.3f}, colour::window, "glass", false);
     }
-    solid(e, "FrontWall", &shell, {0, 1.2f, cabin::kFrontZ - 0.1f}, {2 * cabin::kWallX, 2.4f, 0.2f},
-          colour::wall, "plastic");
-    solid(e, "BackWall", &shell, {0, 1.2f, cabin::kBackZ + 0.1f}, {2 * cabin::kWallX, 2.4f, 0.2f},
-          colour::wall, "plastic");
+    buildCabinEnds(e, shell, cabin::kEnds);
     // The galley: cupboards along the front wall on both sides of the pick-up counter.
     for (int side : {-1, 1})
         solid(e, "GalleyCupboard", &shell,
@@ -509,6 +508,7 @@ void buildGamePlay(Engine& e) {
     control.pausescreen = pause.ref();
     pauseKeys.pausescreen = pause.ref();
     control.Loading = loading.ref();
+    placeCabinWorld(e, root, player, follow, cabin::kEnds);
 }
 
 }  // namespace aisle::content

@@ -21,6 +21,7 @@
 #include "content/figures.h"
 #include "content/props.h"
 #include "content/step_surfaces.h"
+#include "content/training_world.h"
 #include "content/ui_kit.h"
 #include "flow/keys.h"
 #include "flow/pause_keys.h"
@@ -51,6 +52,7 @@ constexpr float kWallHeight = 4;
 constexpr Vec3 kPlayerStart{0, 0, 3};
 constexpr float kPlanksTo = -2;      // the planked floor runs from the left wall to here
 constexpr float kGrateDepth = 0.8f;  // the grate inside the doorway
+constexpr HangarFront kFront{kHalfWidth, kHangarEnd, kDoorHalf, kWallHeight};
 }  // namespace ground
 
 namespace colour {
@@ -93,14 +95,7 @@ void buildHangar(Engine& e, SceneObject& root) {
               colour::wall, "wall");
     solid(e, "BackWall", &hangar, {0, kWallHeight / 2, -0.1f}, {2 * kHalfWidth, kWallHeight, 0.2f},
           colour::wall, "wall");
-    // The front wall with its doorway onto the yard.
-    const float piece = kHalfWidth - kDoorHalf;
-    for (float side : {-1.f, 1.f})
-        solid(e, side < 0 ? "FrontWallLeft" : "FrontWallRight", &hangar,
-              {side * (kDoorHalf + piece / 2), kWallHeight / 2, kHangarEnd + 0.1f},
-              {piece, kWallHeight, 0.2f}, colour::wall, "wall");
-    solid(e, "Lintel", &hangar, {0, kWallHeight - 0.5f, kHangarEnd + 0.1f},
-          {2 * kDoorHalf, 1, 0.2f}, colour::wall, "wall");
+    buildHangarFront(e, hangar, kFront);
     // A free-standing wall to practise against: a swing that meets it recoils.
     solid(e, "PracticeWall", &hangar, {-4, 1.25f, 11}, {4, 2.5f, 0.3f}, colour::wall, "wall");
 }
@@ -470,6 +465,8 @@ void buildTraining(Engine& e) {
     const StepSurfaces steps = trainingSteps(e);
     for (const char* walker : {"Player", "Opponent1", "Opponent2"})
         if (SceneObject* f = e.find(walker)) giveFeet(*f, steps.fallback, steps.custom);
+    placeTrainingWorld(e, root, *e.findWithTag("Player"), *camera.get<ThirdPersonCamera>(),
+                       ground::kFront);
     buildPauseScreen(e, root, control);
     auto& keys = root.add<PauseKeys>();
     keys.controller = control.ref();
