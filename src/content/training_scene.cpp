@@ -461,10 +461,15 @@ void buildTraining(Engine& e) {
     SceneObject& prompt = buildHud(e, root, control, fight);
     buildLockOn(camera, fight);
     buildPlayer(e, fighter, camera, prompt);
-    // Everyone who walks here steps on the same grounds; the dummies stand.
+    // Everyone who walks here moves their legs as fast as their body goes, and steps on the same
+    // grounds; the dummies stand.
     const StepSurfaces steps = trainingSteps(e);
-    for (const char* walker : {"Player", "Opponent1", "Opponent2"})
-        if (SceneObject* f = e.find(walker)) giveFeet(*f, steps.fallback, steps.custom);
+    for (const char* walker : {"Player", "Opponent1", "Opponent2"}) {
+        SceneObject* f = e.find(walker);
+        if (!f) continue;
+        if (!f->get<FigureMotion>()) f->add<FigureMotion>();
+        giveFeet(*f, steps.fallback, steps.custom);
+    }
     placeTrainingWorld(e, root, *e.findWithTag("Player"), *camera.get<ThirdPersonCamera>(),
                        ground::kFront);
     buildPauseScreen(e, root, control);
