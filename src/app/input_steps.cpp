@@ -60,8 +60,8 @@ class InputScript : public Step {
 
 class PointerStep final : public InputScript {
   public:
-    PointerStep(PointerPhase phase, Vec2 at) {
-        actions_.push_back([phase, at](Input& in) { in.queuePointer(phase, at); });
+    PointerStep(PointerPhase phase, Vec2 at, int id) {
+        actions_.push_back([phase, at, id](Input& in) { in.queuePointer(phase, at, id); });
     }
 };
 
@@ -183,14 +183,21 @@ class DragStep final : public InputScript {
 
 void registerInputSteps(StepRegistry& registry) {
     registry.add("pointer", [](const Words& a) -> std::unique_ptr<Step> {
-        if (a.size() != 3) throw ScenarioError("usage: pointer down|move|up X Y");
+        const char* usage = "usage: pointer down|move|up X Y [ID]";
+        if (a.size() != 3 && a.size() != 4) throw ScenarioError(usage);
         std::optional<PointerPhase> phase;
         if (a[0] == "down") phase = PointerPhase::Down;
         if (a[0] == "move") phase = PointerPhase::Move;
         if (a[0] == "up") phase = PointerPhase::Up;
-        if (!phase) throw ScenarioError("usage: pointer down|move|up X Y (not \"" + a[0] + "\")");
-        return std::make_unique<PointerStep>(*phase,
-                                             Vec2{parseCoordinate(a[1]), parseCoordinate(a[2])});
+        if (!phase) throw ScenarioError(std::string(usage) + " (not \"" + a[0] + "\")");
+        // 0 the mouse, 1 and up a finger each, as the window numbers them.
+        const int id =
+            a.size() == 4
+                ? static_cast<int>(stepNumber(
+                      a[3], NumberRule<long long>{.min = 0, .max = 99, .what = "a pointer id"}))
+                : 0;
+        return std::make_unique<PointerStep>(
+            *phase, Vec2{parseCoordinate(a[1]), parseCoordinate(a[2])}, id);
     });
     registry.add("key", [](const Words& a) -> std::unique_ptr<Step> {
         if (a.empty() || a.size() > 2) throw ScenarioError("usage: key NAME [down|up]");

@@ -202,9 +202,10 @@ TEST_F(InputSteps, PressingWhatIsNotThereFailsWithWhatWasSeen) {
 
 TEST_F(InputSteps, BadStepsAreRefusedWhenTheFileIsRead) {
     for (const char* line :
-         {"pointer sideways 1 2", "pointer down 1", "pointer up x 2", "key", "key F13",
-          "key a sideways", "press", "drag Canvas/Item", "button", "button rb", "release Jump",
-          "stick", "stick sideways", "stick 2 0", "stick 0 x", "stick 0 0 0"}) {
+         {"pointer sideways 1 2", "pointer down 1", "pointer up x 2", "pointer down 1 2 -1",
+          "pointer down 1 2 1.5", "pointer down 1 2 3 4", "key", "key F13", "key a sideways",
+          "press", "drag Canvas/Item", "button", "button rb", "release Jump", "stick",
+          "stick sideways", "stick 2 0", "stick 0 x", "stick 0 0 0"}) {
         std::filesystem::path file = dir / "bad.scn";
         std::ofstream(file) << "wait 0\n" << line << "\n";
         try {
