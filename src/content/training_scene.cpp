@@ -1,7 +1,12 @@
 #include "content/training_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "character/character_motor.h"
 #include "character/collectable_melee.h"
@@ -33,6 +38,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render.h"
+#include "platform/terrain.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -100,16 +106,110 @@ void buildHangar(Engine& e, SceneObject& root) {
     solid(e, "PracticeWall", &hangar, {-4, 1.25f, 11}, {4, 2.5f, 0.3f}, colour::wall, "wall");
 }
 
+// --- the yard ----------------------------------------------------------------------------------
+
+// The yard's ground: a terrain from wall to fence, grass with a gravel path from the doorway past
+// the lever to the far corner, and a sandy patch to the left where footprints show. It rises and
+// falls a little (never more than a step), level with the hangar's floor at the doorway.
+namespace yard {
+constexpr float kHalfWidth = ground::kHalfWidth + 3;
+constexpr float kDepth = ground::kYardEnd - ground::kHangarEnd;
+constexpr float kBase = 0.3f;  // the terrain's heights start this far below the floor
+constexpr int kSamples = 49;   // heights a side
+constexpr int kCells = 48;     // weight-map cells a side
+constexpr Vec3 kSandCentre{-4.5f, 0, 25};
+constexpr float kSandRadius = 2.4f;
+constexpr float kPathHalfWidth = 0.8f;
+constexpr float kSoftEdge = 0.5f;  // where one layer fades into the next
+// The path, corner by corner, and its branch to where the first sparring partner waits.
+constexpr Vec3 kPath[] = {{0, 0, 16}, {0.2f, 0, 22}, {3.5f, 0, 25.5f}, {7.5f, 0, 28.5f}};
+constexpr Vec3 kBranch[] = {{0.1f, 0, 19.5f}, {-2.5f, 0, 21}};
+constexpr Vec3 kLever{0.4f, 0, 20};  // between its post and the spot to pull it from
+
+float smoothstep(float from, float to, float v) {
+    const float t = std::clamp((v - from) / (to - from), 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+}
+
+float apart(Vec3 p, Vec3 q) {
+    const float dx = p.x - q.x, dz = p.z - q.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+float toSegment(Vec3 p, Vec3 a, Vec3 b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float t =
+        std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (dx * dx + dz * dz), 0.f, 1.f);
+    return apart(p, {a.x + t * dx, 0, a.z + t * dz});
+}
+
+// How much of the gravel path lies at a point: 1 on it, fading to 0 at its soft edge.
+float gravel(Vec3 p) {
+    float d = 1e9f;
+    for (std::size_t i = 0; i + 1 < std::size(kPath); ++i)
+        d = std::min(d, toSegment(p, kPath[i], kPath[i + 1]));
+    d = std::min(d, toSegment(p, kBranch[0], kBranch[1]));
+    return 1 - smoothstep(kPathHalfWidth, kPathHalfWidth + kSoftEdge, d);
+}
+
+float sand(Vec3 p) {
+    return 1 - smoothstep(kSandRadius, kSandRadius + kSoftEdge, apart(p, kSandCentre));
+}
+
+// The ground's height above the hangar's floor: gentle swells, flat at the doorway and round
+// the lever, flattened along the path.
+float height(Vec3 p) {
+    const float swell = 0.09f * std::sin(0.7f * p.x + 0.4f) * std::cos(0.45f * p.z) +
+                        0.05f * std::sin(1.1f * p.x - 0.8f * p.z + 1.3f);
+    const float fromDoor = smoothstep(0, 3, p.z - ground::kHangarEnd);
+    const float fromLever = smoothstep(1, 2, apart(p, kLever));
+    return swell * fromDoor * fromLever * (1 - 0.7f * gravel(p));
+}
+
+std::shared_ptr<TerrainData> makeGround() {
+    auto data = std::make_shared<TerrainData>(
+        Vec3{2 * kHalfWidth, 1, kDepth}, kSamples, kCells,
+        std::vector<TerrainLayer>{{Texture{"Grass_Meadow", {0.36f, 0.55f, 0.3f, 1}}},
+                                  {Texture{"Gravel_Path", {0.56f, 0.55f, 0.52f, 1}}},
+                                  {Texture{"Sand_Yard", {0.87f, 0.77f, 0.53f, 1}}}});
+    const float sampleX = 2 * kHalfWidth / (kSamples - 1), sampleZ = kDepth / (kSamples - 1);
+    for (int r = 0; r < kSamples; ++r)
+        for (int c = 0; c < kSamples; ++c) {
+            const Vec3 p{-kHalfWidth + static_cast<float>(c) * sampleX, 0,
+                         ground::kHangarEnd + static_cast<float>(r) * sampleZ};
+            data->setHeight(c, r, kBase + height(p));
+        }
+    const float cellX = 2 * kHalfWidth / kCells, cellZ = kDepth / kCells;
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c) {
+            const Vec3 p{-kHalfWidth + (static_cast<float>(c) + 0.5f) * cellX, 0,
+                         ground::kHangarEnd + (static_cast<float>(r) + 0.5f) * cellZ};
+            const float g = gravel(p), s = sand(p);
+            const float weights[] = {std::max(0.f, 1 - g - s), g, s};
+            data->setWeights(c, r, weights);
+        }
+    return data;
+}
+}  // namespace yard
+
+// Where the yard's ground is at a point of it.
+Vec3 onYard(Vec3 p) {
+    return {p.x, yard::height(p), p.z};
+}
+
 void buildYard(Engine& e, SceneObject& root) {
     using namespace ground;
-    SceneObject& yard = e.createObject("Yard", &root);
-    const float depth = kYardEnd - kHangarEnd, midZ = (kYardEnd + kHangarEnd) / 2;
-    solid(e, "Ground", &yard, {0, -0.05f, midZ}, {2 * kHalfWidth + 6, 0.1f, depth}, colour::grass,
-          "grass");
+    SceneObject& area = e.createObject("Yard", &root);
+    SceneObject& land = e.createObject("Ground", &area);
+    land.setLocalPosition({-yard::kHalfWidth, -yard::kBase, kHangarEnd});
+    land.add<TerrainCollider>();
+    land.add<Terrain>().setTerrainData(yard::makeGround());
+    const float midZ = (kYardEnd + kHangarEnd) / 2;
     for (float side : {-1.f, 1.f})
-        solid(e, side < 0 ? "FenceLeft" : "FenceRight", &yard,
-              {side * (kHalfWidth + 3), 0.6f, midZ}, {0.15f, 1.2f, depth}, colour::fence, "wood");
-    solid(e, "FenceEnd", &yard, {0, 0.6f, kYardEnd}, {2 * kHalfWidth + 6, 1.2f, 0.15f},
+        solid(e, side < 0 ? "FenceLeft" : "FenceRight", &area,
+              {side * yard::kHalfWidth, 0.6f, midZ}, {0.15f, 1.2f, yard::kDepth}, colour::fence,
+              "wood");
+    solid(e, "FenceEnd", &area, {0, 0.6f, kYardEnd}, {2 * yard::kHalfWidth, 1.2f, 0.15f},
           colour::fence, "wood");
 }
 
@@ -325,7 +425,7 @@ void buildOpponents(Engine& e, const GraphPtr& graph) {
                                                        {"Opponent2", {7, 0, 29}, 90}};
     for (const auto& [name, where, turn] : at) {
         SceneObject& o = standingFigure(
-            e, name, where, turn,
+            e, name, onYard(where), turn,
             sparringLook(name[8] == '1' ? colour::shieldRed : colour::shieldBlue), graph);
         arm(e, o);
         SceneObject* hand =
@@ -357,6 +457,7 @@ void buildOpponents(Engine& e, const GraphPtr& graph) {
 // The yard's lever: stepping up to it offers to pull it.
 void buildLever(Engine& e, SceneObject& root) {
     SceneObject& gate = e.createObject("Gate", &root);
+    gate.setLocalPosition({0, onYard({0.8f, 0, 20}).y, 0});  // standing on the yard's ground
     solid(e, "Post", &gate, {0.8f, 0.6f, 20}, {0.2f, 1.2f, 0.2f}, colour::fence, "wood");
     SceneObject& lever = solid(e, "Lever", &gate, {0.8f, 1.3f, 20}, {0.08f, 0.5f, 0.08f},
                                colour::lever, "metal", false);

@@ -62,6 +62,7 @@ void TerrainData::setHeight(int column, int row, float height) {
                                     std::to_string(size_.y));
     heights_[i] = height;
     grid_.reset();
+    ++revision_;
 }
 
 float TerrainData::heightAt(float x, float z) const {
@@ -106,6 +107,7 @@ void TerrainData::setWeights(int column, int row, std::span<const float> weights
          static_cast<std::size_t>(column)) *
         layers_.size();
     for (std::size_t i = 0; i < weights.size(); ++i) weights_[first + i] = weights[i] / sum;
+    ++revision_;
 }
 
 std::shared_ptr<const Heightfield> TerrainData::heightfield() const {
@@ -147,14 +149,17 @@ Vec3 Terrain::position() const {
 }
 
 TerrainCollider* Terrain::collider() const {
-    return object().get<TerrainCollider>();
+    if (TerrainCollider* c = collider_.get()) return c;
+    TerrainCollider* c = object().get<TerrainCollider>();
+    if (c) collider_ = c->refAs<TerrainCollider>();
+    return c;
 }
 
 std::span<const float> Terrain::weightsAt(Vec3 world) const {
     const TerrainData* d = data_.get();
     const TerrainCollider* c = collider();
     if (!d || !c) return {};
-    const std::optional<Aabb> box = c->bounds();
+    const std::optional<Aabb>& box = colliderBox(*c);
     if (!box || !box->contains(world)) return {};
     return d->weightsUnder(world, position());
 }
@@ -166,6 +171,19 @@ std::span<const float> TerrainData::weightsUnder(Vec3 world, Vec3 corner) const 
         static_cast<int>((world.z - corner.z) / size_.z * static_cast<float>(alphamapHeight()));
     return weights(std::clamp(column, 0, alphamapWidth() - 1),
                    std::clamp(row, 0, alphamapHeight() - 1));
+}
+
+const std::optional<Aabb>& Terrain::colliderBox(const TerrainCollider& c) const {
+    const SceneObject& o = c.object();
+    const Vec3 position = o.position(), scale = o.lossyScale();
+    const Quat rotation = o.rotation();
+    BoxFor& b = box_;
+    const bool same = b.collider == &c && b.grid == c.heightfield && b.position == position &&
+                      b.scale == scale && b.rotation == rotation && b.gridScale == c.gridScale &&
+                      b.centre == c.centre;
+    if (!same)
+        b = {&c, c.heightfield, position, scale, c.gridScale, c.centre, rotation, c.bounds()};
+    return b.box;
 }
 
 Terrain* Terrain::activeTerrain(const Engine& engine) {

@@ -3,12 +3,14 @@
 // data is an asset several terrains may share; a Terrain shows it at its object's position
 // (the grid's first corner), and a TerrainCollider on the same object is the ground it stands
 // for in the physics world.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render.h"
@@ -69,6 +71,9 @@ class TerrainData {
     std::shared_ptr<const Heightfield> heightfield() const;
     Vec3 gridScale() const;
 
+    // Counts every change of heights or weights (what draws it makes its mesh again).
+    std::uint64_t revision() const { return revision_; }
+
   private:
     std::size_t sample(int column, int row) const;  // throws off the grid
     Vec3 size_;
@@ -78,6 +83,7 @@ class TerrainData {
     std::vector<float> heights_;  // row by row
     std::vector<float> weights_;  // row by row, a layer's weight after another
     mutable std::shared_ptr<const Heightfield> grid_;
+    std::uint64_t revision_ = 0;
 };
 
 // A terrain in the scene. Its data is shared (set it through setTerrainData, which also gives a
@@ -107,7 +113,20 @@ class Terrain : public Component {
     void awake() override;
 
   private:
+    const std::optional<Aabb>& colliderBox(const TerrainCollider& c) const;
+
     std::shared_ptr<TerrainData> data_;
+    mutable Ref<TerrainCollider> collider_;  // found once, looked for again when gone
+    // The collider's box, worked out again only when the ground moved or changed: a foot asks
+    // at every step.
+    struct BoxFor {
+        const TerrainCollider* collider = nullptr;
+        std::shared_ptr<const Heightfield> grid;  // held, so its address stays its own
+        Vec3 position, scale, gridScale, centre;
+        Quat rotation;
+        std::optional<Aabb> box;
+    };
+    mutable BoxFor box_;
 };
 
 }  // namespace aisle

@@ -51,5 +51,37 @@ TEST_F(WindowTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
         << "Escape on the pause panel did not resume";
 }
 
+// The yard's painted ground as lit on screen: grass, the gravel path, the sand.
+bool grass(int r, int g, int b) {
+    return g > r + 25 && g > b + 35;
+}
+bool gravel(int r, int g, int b) {
+    return r > 110 && r < 210 && std::abs(r - g) < 10 && r >= b + 3 && r < b + 30;
+}
+bool sand(int r, int g, int b) {
+    return r > 170 && r > g + 8 && g > b + 35;
+}
+
+TEST_F(WindowTest, TheYardShowsGrassGravelAndSandOutsideTheDoorway) {
+    start({"--start-scene", "Training"});
+    ASSERT_TRUE(waitForScene("Training"));
+    // Out through the doorway to the lever: the path ahead, grass round it, the sand on the left.
+    keyDown("Up");
+    const bool reached = waitForEvent(
+        [](const nlohmann::json& j) {
+            return j["ev"] == "text" && j["path"] == "Training/HUD/Prompt" &&
+                   j["text"] == "Pull the lever";
+        },
+        40s);
+    keyUp("Up");
+    ASSERT_TRUE(reached) << "walking ahead with the Up key never reached the lever";
+    const Image shot = screenshotShowing("yard", sand, 200);
+    // The ground between the health bars and the buttons: no part of the interface is green.
+    const int x0 = shot.width / 10, y0 = shot.height / 5, w = shot.width / 2, h = shot.height / 2;
+    EXPECT_GT(find(shot, grass, x0, y0, w, h).count, 2000u) << "no grass in the yard";
+    EXPECT_GT(find(shot, gravel, x0, y0, w, h).count, 2000u) << "no gravel path";
+    EXPECT_GT(find(shot, sand, x0, y0, w, h).count, 200u) << "no sandy patch";
+}
+
 }  // namespace
 }  // namespace aisle::windowtest

@@ -46,6 +46,9 @@ struct Gather {
                 d.shading = shadingFor(shape->shading);
                 d.object = o.ref();
                 out.shapes.push_back(d);
+            } else if (auto* terrain = dynamic_cast<const Terrain*>(c.get())) {
+                if (terrain->terrainData())
+                    out.terrains.push_back({terrain->terrainData(), o.position(), o.ref()});
             } else if (auto* look = dynamic_cast<const FigureLook*>(c.get())) {
                 figures.push_back(look);  // placed once the camera is known
             } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !haveCamera) {

@@ -2,6 +2,7 @@
 // What one frame draws, gathered from the scene without touching the GPU: the camera, the light,
 // the lit shapes and the UI on top in pixels. Building it is separate from submitting it, so both
 // can be measured and the list can be tested on a machine without a GPU.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/render.h"
+#include "platform/terrain.h"
 #include "platform/ui/text.h"
 
 namespace aisle {
@@ -37,6 +39,13 @@ struct ShapeDraw {
     Shading shading;
     ObjectRef object;
     bool lowPoly = false;  // the fewest-faced meshes: people's pieces, small and many
+};
+
+// A terrain, drawn from its data at its corner.
+struct TerrainDraw {
+    std::shared_ptr<const TerrainData> data;
+    Vec3 position;
+    ObjectRef object;
 };
 
 struct SceneView {
@@ -76,11 +85,13 @@ struct UiDraw {
 struct DrawList {
     int width = 0, height = 0;  // the drawable, pixels
     SceneView view;
-    std::vector<ShapeDraw> shapes;  // scene order
-    std::vector<UiDraw> ui;         // back to front
+    std::vector<ShapeDraw> shapes;      // scene order
+    std::vector<TerrainDraw> terrains;  // scene order
+    std::vector<UiDraw> ui;             // back to front
     void clear() {
         view = {};
         shapes.clear();
+        terrains.clear();
         ui.clear();
     }
 };

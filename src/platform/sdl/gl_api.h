@@ -59,6 +59,7 @@ namespace aisle::sdl {
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
+    X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                   \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)     \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
     X(PFNGLGENTEXTURESPROC, GenTextures)                         \

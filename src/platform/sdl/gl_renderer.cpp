@@ -6,6 +6,7 @@
 
 #include "platform/sdl/matrix.h"
 #include "platform/sdl/shape_mesh.h"
+#include "platform/sdl/terrain_mesh.h"
 
 namespace aisle::sdl {
 
@@ -22,6 +23,7 @@ layout(location = 3) in vec3 i_scale;
 layout(location = 4) in vec4 i_rot;  // w, x, y, z
 layout(location = 5) in vec4 i_color;
 layout(location = 6) in vec4 i_shade;  // specular, shininess, emissive, wrap
+layout(location = 7) in vec4 a_color;  // per vertex (terrain); white for the shapes
 uniform mat4 u_viewProj;
 uniform vec3 u_eye;
 uniform vec3 u_lightDir;
@@ -43,9 +45,10 @@ void main() {
     float specular = ndl > 0.0 ? i_shade.x * pow(max(dot(n, h), 0.0), i_shade.y) : 0.0;
     // Sky above, warm floor bounce below: shapes read well even on their shadow side.
     vec3 sky = mix(vec3(0.62, 0.56, 0.5), vec3(1.0, 1.0, 1.04), 0.5 + 0.5 * n.y);
-    vec3 lit = i_color.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
+    vec4 base = i_color * a_color;
+    vec3 lit = base.rgb * (u_ambient * sky + diffuse * u_lightColor * (1.0 - 0.5 * u_ambient))
              + specular * u_lightColor;
-    v_color = vec4(mix(lit, i_color.rgb, i_shade.z), i_color.a);
+    v_color = vec4(mix(lit, base.rgb, i_shade.z), base.a);
     gl_Position = u_viewProj * vec4(p, 1.0);
 }
 )";
@@ -101,6 +104,9 @@ void main() {
 // distance gets the coarse one.
 constexpr float kCoarseBelow = 0.07f;
 constexpr int kFloatsPerInstance = 18;
+constexpr GLuint kVertexColor = 7;  // the attribute of a vertex's own colour
+// How the ground is lit: matte, a little light round the far side of the bumps.
+constexpr Shading kGround{0.04f, 6, 0, 0.15f};
 // Text textures not drawn for this many frames are dropped (a countdown makes a new one a second).
 constexpr std::uint64_t kTextKeepFrames = 90;
 
@@ -187,6 +193,8 @@ void GlRenderer::setUp(GlFlavour flavour) {
 
     gl_.GenBuffers(1, &instanceVbo_);
     for (int k = 0; k < kMeshes; ++k) makeMesh(meshes_[k], k);
+    // The shapes' meshes have no colour of their own: they read this one, white.
+    gl_.VertexAttrib4f(kVertexColor, 1, 1, 1, 1);
 
     gl_.GenVertexArrays(1, &uiVao_);
     gl_.GenBuffers(1, &uiVbo_);
@@ -218,11 +226,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [source, t] : pictures_)
         if (t.id) gl_.DeleteTextures(1, &t.id);
     gl_.DeleteTextures(1, &white_);
-    for (auto& m : meshes_) {
-        gl_.DeleteBuffers(1, &m.vbo);
-        gl_.DeleteBuffers(1, &m.ibo);
-        gl_.DeleteVertexArrays(1, &m.vao);
-    }
+    for (auto& m : meshes_) deleteMesh(m);
+    for (auto& t : terrains_) deleteMesh(t.mesh);
     gl_.DeleteBuffers(1, &instanceVbo_);
     gl_.DeleteBuffers(1, &uiVbo_);
     gl_.DeleteVertexArrays(1, &uiVao_);
@@ -264,6 +269,59 @@ void GlRenderer::makeMesh(MeshBuffers& m, int kind) {
     gl_.BindVertexArray(0);
 }
 
+void GlRenderer::deleteMesh(MeshBuffers& m) {
+    gl_.DeleteBuffers(1, &m.vbo);
+    gl_.DeleteBuffers(1, &m.ibo);
+    gl_.DeleteVertexArrays(1, &m.vao);
+    m = {};
+}
+
+const GlRenderer::MeshBuffers& GlRenderer::terrainBuffers(
+    const std::shared_ptr<const TerrainData>& data) {
+    auto it = std::find_if(terrains_.begin(), terrains_.end(),
+                           [&](const TerrainBuffers& t) { return t.data.lock() == data; });
+    if (it != terrains_.end() && it->revision == data->revision()) {
+        it->lastUsed = frame_;
+        return it->mesh;
+    }
+    if (it == terrains_.end()) it = terrains_.emplace(terrains_.end());
+    deleteMesh(it->mesh);
+    const TerrainMesh mesh = terrainMesh(*data);
+    MeshBuffers& m = it->mesh;
+    gl_.GenVertexArrays(1, &m.vao);
+    gl_.GenBuffers(1, &m.vbo);
+    gl_.GenBuffers(1, &m.ibo);
+    gl_.BindVertexArray(m.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(TerrainVertex)),
+                   mesh.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(TerrainVertex));
+    auto at = [](std::size_t floats) {
+        return reinterpret_cast<const void*>(floats * sizeof(float));
+    };
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
+    gl_.EnableVertexAttribArray(kVertexColor);
+    gl_.VertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, stride, at(6));
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                   mesh.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    for (GLuint i = 2; i <= 6; ++i) {
+        gl_.EnableVertexAttribArray(i);
+        gl_.VertexAttribDivisor(i, 1);
+    }
+    gl_.BindVertexArray(0);
+    it->data = data;
+    it->revision = data->revision();
+    it->lastUsed = frame_;
+    return m;
+}
+
 void GlRenderer::submit(const DrawList& list) {
     ++frame_;
     stats_ = {};
@@ -272,9 +330,15 @@ void GlRenderer::submit(const DrawList& list) {
     gl_.ClearColor(bg.r, bg.g, bg.b, 1);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (list.view.hasCamera && !list.shapes.empty()) drawShapes(list);
+    if (list.view.hasCamera && (!list.shapes.empty() || !list.terrains.empty())) drawShapes(list);
     drawUi(list);
     if (frame_ % 30 == 0) evictTextures();
+    // A terrain's mesh goes with its data, or once it has not been drawn for a while.
+    std::erase_if(terrains_, [&](TerrainBuffers& t) {
+        if (!t.data.expired() && frame_ - t.lastUsed < kTextKeepFrames) return false;
+        deleteMesh(t.mesh);
+        return true;
+    });
 }
 
 void GlRenderer::drawShapes(const DrawList& list) {
@@ -335,6 +399,10 @@ void GlRenderer::drawShapes(const DrawList& list) {
             offsets[side][k] = instances_.size();
             instances_.insert(instances_.end(), runs_[side][k].begin(), runs_[side][k].end());
         }
+    // Each terrain is one instance of its own mesh, placed at its corner, in its layers' colours.
+    const std::size_t terrainOffset = instances_.size();
+    for (const TerrainDraw& t : list.terrains)
+        pushInstance(instances_, t.position, {1, 1, 1}, {}, {1, 1, 1, 1}, kGround);
 
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const std::size_t bytes = instances_.size() * sizeof(float);
@@ -370,8 +438,27 @@ void GlRenderer::drawShapes(const DrawList& list) {
     gl_.FrontFace(GL_CW);
     const auto stride = static_cast<GLsizei>(kFloatsPerInstance * sizeof(float));
     const GLint sizes[5] = {3, 3, 4, 4, 4};
+    auto instanceAttributes = [&](std::size_t firstFloat) {
+        gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        std::size_t off = firstFloat * sizeof(float);
+        for (GLuint a = 0; a < 5; ++a) {
+            gl_.VertexAttribPointer(a + 2, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<const void*>(off));
+            off += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+        }
+    };
     for (int s = 0; s < 2; ++s) {
         if (s == 1) {
+            // The ground after what stands on it (hidden parts of it cost little), before
+            // anything see-through.
+            for (std::size_t i = 0; i < list.terrains.size(); ++i) {
+                const MeshBuffers& m = terrainBuffers(list.terrains[i].data);
+                gl_.BindVertexArray(m.vao);
+                instanceAttributes(terrainOffset + i * kFloatsPerInstance);
+                gl_.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+                ++stats_.drawCalls;
+                ++stats_.instances;
+            }
             gl_.Enable(GL_BLEND);
             gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                   GL_ONE_MINUS_SRC_ALPHA);
@@ -381,13 +468,7 @@ void GlRenderer::drawShapes(const DrawList& list) {
             const auto count = static_cast<GLsizei>(runs_[s][k].size() / kFloatsPerInstance);
             if (count == 0) continue;
             gl_.BindVertexArray(meshes_[k].vao);
-            gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-            std::size_t off = offsets[s][k] * sizeof(float);
-            for (GLuint a = 0; a < 5; ++a) {
-                gl_.VertexAttribPointer(a + 2, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                                        reinterpret_cast<const void*>(off));
-                off += static_cast<std::size_t>(sizes[a]) * sizeof(float);
-            }
+            instanceAttributes(offsets[s][k]);
             gl_.DrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount, GL_UNSIGNED_SHORT,
                                       nullptr, count);
             ++stats_.drawCalls;

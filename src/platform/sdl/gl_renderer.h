@@ -65,8 +65,16 @@ class GlRenderer {
         float lx, ly, hx, hy;  // position from the quad's centre, the quad's half size
         float radius, ring;
     };
+    struct TerrainBuffers {
+        std::weak_ptr<const TerrainData> data;
+        std::uint64_t revision = 0;
+        std::uint64_t lastUsed = 0;
+        MeshBuffers mesh;
+    };
     void setUp(GlFlavour flavour);
     void makeMesh(MeshBuffers& m, int kind);
+    void deleteMesh(MeshBuffers& m);
+    const MeshBuffers& terrainBuffers(const std::shared_ptr<const TerrainData>& data);
     void drawShapes(const DrawList& list);
     void drawUi(const DrawList& list);
     void quad(const PixelRect& r, float u0, float v0, float u1, float v1, Color c, float radius,
@@ -92,6 +100,7 @@ class GlRenderer {
         kMeshes
     };
     MeshBuffers meshes_[kMeshes];
+    std::vector<TerrainBuffers> terrains_;
     std::vector<std::pair<float, std::uint32_t>> order_;  // distance squared, shape index
     std::vector<float> runs_[2][kMeshes];                 // opaque, see-through
     GLuint instanceVbo_ = 0;
