@@ -6,6 +6,7 @@
 #include "content/props.h"
 #include "platform/anim/skeleton.h"
 #include "platform/engine.h"
+#include "platform/physics/colliders.h"
 #include "platform/render.h"
 #include "world/followers.h"
 #include "world/head_turn.h"
@@ -33,15 +34,20 @@ constexpr Color mirror{0.7f, 0.8f, 0.88f, 1};
 }  // namespace colour
 
 // An end wall across the cabin at `z` (its cabin face), `behind` +1 or -1 the way away from the
-// cabin, with a doorway in the middle.
+// cabin, drawn with a doorway in the middle. Its collider spans the doorway too: the rooms behind
+// are to be looked into, not walked into (the cockpit is no place for the attendant, and a level
+// never asks her through either door).
 void endWall(Engine& e, SceneObject& shell, const char* name, float wallX, float z, float behind) {
     const float mid = z + behind * kWallThickness / 2;
+    SceneObject& wall = e.createObject(name, &shell);
+    wall.setLocalPosition({0, kWallHeight / 2, mid});
+    wall.add<BoxCollider>(Vec3{2 * wallX, kWallHeight, kWallThickness});
     const float piece = wallX - kDoorWidth / 2;
     for (float side : {-1.f, 1.f})
-        solid(e, name, &shell, {side * (kDoorWidth / 2 + piece / 2), kWallHeight / 2, mid},
-              {piece, kWallHeight, kWallThickness}, colour::wall, "plastic");
-    solid(e, name, &shell, {0, (kWallHeight + kDoorHeight) / 2, mid},
-          {kDoorWidth, kWallHeight - kDoorHeight, kWallThickness}, colour::wall, "plastic");
+        solid(e, "Side", &wall, {side * (kDoorWidth / 2 + piece / 2), 0, 0},
+              {piece, kWallHeight, kWallThickness}, colour::wall, "plastic", false);
+    solid(e, "Lintel", &wall, {0, kDoorHeight / 2, 0},
+          {kDoorWidth, kWallHeight - kDoorHeight, kWallThickness}, colour::wall, "plastic", false);
 }
 
 // A small room behind a doorway, seen through it: floor, walls and ceiling, nothing to touch.
@@ -105,20 +111,24 @@ void buildCabinEnds(Engine& e, SceneObject& shell, const CabinEnds& ends) {
     back.material = "plastic";
     back.reach = 1.6f;
     hingedDoor(e, &shell, back);
+
+    // The galley, from the front wall to a little past the counter, asks for the nearer camera;
+    // a slab across the cabin just behind it hands the camera back as she walks out. Both clear
+    // of the floor, the walls and the seats, and made here with the shell: two feet landing in
+    // one step are reported in the order the physics finds their pairs, which a volume touching
+    // much, or made last, changes, and with it which foot's step is heard.
+    const float galleyEnd = ends.galleyZ + 1.1f, inside = ends.wallX - 0.1f;
+    constexpr float kWaist = 1.05f, kHead = 2.3f;
+    cameraVolume(e, shell, "GalleyView", {-inside, kWaist, ends.frontZ + 0.1f},
+                 {inside, kHead, galleyEnd}, "Galley");
+    cameraVolume(e, shell, "AisleView", {-inside, kWaist, galleyEnd + 0.3f},
+                 {inside, kHead, galleyEnd + 0.6f}, "");
 }
 
-void placeCabinWorld(Engine& e, SceneObject& root, SceneObject& player, ThirdPersonCamera& camera,
-                     const CabinEnds& ends) {
+void placeCabinWorld(Engine& e, SceneObject& root, SceneObject& player, ThirdPersonCamera& camera) {
     // The camera asks her what to show; the galley's state is nearer and a little lower.
     player.add<CameraRequestHolder>();
     addNearerView(camera, "Galley", 2.9f, 1.15f);
-    // The galley: from the front wall to a little past the counter. The aisle's volume, from
-    // just behind that to the back, hands the camera back.
-    const float galleyEnd = ends.galleyZ + 1.1f;
-    cameraVolume(e, root, "GalleyView", {-ends.wallX, 0, ends.frontZ},
-                 {ends.wallX, kWallHeight, galleyEnd}, "Galley");
-    cameraVolume(e, root, "AisleView", {-ends.wallX, 0, galleyEnd + 0.3f},
-                 {ends.wallX, kWallHeight, ends.backZ}, "");
 
     // Every seated figure follows her with its head as she passes.
     for (Skeleton* s : root.getAllInChildren<Skeleton>(true)) {

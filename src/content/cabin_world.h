@@ -17,12 +17,12 @@ struct CabinEnds {
     float wallX, frontZ, backZ, galleyZ;
 };
 
-// The front and back walls, each with its doorway, door and the small room behind.
+// The front and back walls, each with its doorway, door and the small room behind, and the
+// galley's and the aisle's camera triggers.
 void buildCabinEnds(Engine& e, SceneObject& shell, const CabinEnds& ends);
 
-// The camera triggers (with the "Galley" state on the camera's list and the attendant's camera
-// request), and the passengers' heads following `player`.
-void placeCabinWorld(Engine& e, SceneObject& root, SceneObject& player, ThirdPersonCamera& camera,
-                     const CabinEnds& ends);
+// The "Galley" state on the camera's list and the attendant's camera request, and the
+// passengers' heads following `player`.
+void placeCabinWorld(Engine& e, SceneObject& root, SceneObject& player, ThirdPersonCamera& camera);
 
 }  // namespace aisle::content

@@ -508,7 +508,7 @@ void buildGamePlay(Engine& e) {
     control.pausescreen = pause.ref();
     pauseKeys.pausescreen = pause.ref();
     control.Loading = loading.ref();
-    placeCabinWorld(e, root, player, follow, cabin::kEnds);
+    placeCabinWorld(e, root, player, follow);
 }
 
 }  // namespace aisle::content
