@@ -17,12 +17,12 @@ void AudioSource::onDestroy() {
         if (Audio* audio = engine().subsystem<Audio>()) audio->stopVoice(own_.voice);
 }
 
-VoiceId AudioSource::start(std::string_view sound, float level, bool looped,
+VoiceId AudioSource::sound(std::string_view name, float level, bool looped,
                            const nlohmann::json* traceFields, double& until) {
-    const double length = clipSeconds(engine(), sound);  // a typo throws, headless too
+    const double length = clipSeconds(engine(), name);  // a typo throws, headless too
     until = looped ? std::numeric_limits<double>::infinity() : engine().time().time + length;
     if (Audio* audio = engine().subsystem<Audio>())
-        return audio->playFrom(*this, sound, level, looped, traceFields);
+        return audio->playFrom(*this, name, level, looped, traceFields);
     return 0;
 }
 
@@ -30,7 +30,7 @@ void AudioSource::play() {
     if (clip.empty()) return;
     if (own_.voice)
         if (Audio* audio = engine().subsystem<Audio>()) audio->stopVoice(own_.voice);
-    own_.voice = start(clip, volume, loop, nullptr, own_.until);
+    own_.voice = sound(clip, volume, loop, nullptr, own_.until);
 }
 
 void AudioSource::stop() {
@@ -44,7 +44,7 @@ void AudioSource::stop() {
     for (Playing& shot : shots_) end(shot);
 }
 
-void AudioSource::playOneShot(std::string_view sound, float volumeScale,
+void AudioSource::playOneShot(std::string_view name, float volumeScale,
                               const nlohmann::json* traceFields) {
     const double now = engine().time().time;
     Playing* slot = nullptr;
@@ -54,7 +54,7 @@ void AudioSource::playOneShot(std::string_view sound, float volumeScale,
             break;
         }
     if (!slot) slot = &shots_.emplace_back();
-    slot->voice = start(sound, volume * volumeScale, false, traceFields, slot->until);
+    slot->voice = sound(name, volume * volumeScale, false, traceFields, slot->until);
 }
 
 bool AudioSource::isPlaying() const {

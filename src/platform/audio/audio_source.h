@@ -35,7 +35,7 @@ class AudioSource : public Component {
     void stop();
     // Plays a sound once over whatever this source plays, leaving its own clip as it is.
     // `traceFields` are added to the "sound" line (may be null).
-    void playOneShot(std::string_view sound, float volumeScale = 1,
+    void playOneShot(std::string_view name, float volumeScale = 1,
                      const nlohmann::json* traceFields = nullptr);
     // True while the own clip or a one-shot has not yet played to its end.
     bool isPlaying() const;
@@ -49,7 +49,7 @@ class AudioSource : public Component {
         VoiceId voice = 0;
         double until = 0;  // scaled seconds
     };
-    VoiceId start(std::string_view sound, float volume, bool looped,
+    VoiceId sound(std::string_view name, float volume, bool looped,
                   const nlohmann::json* traceFields, double& until);
     Playing own_;
     std::vector<Playing> shots_;  // ended ones are reused, so steady play allocates nothing
