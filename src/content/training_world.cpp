@@ -77,7 +77,7 @@ void placeTrainingWorld(Engine& e, SceneObject& root, SceneObject& player,
     auto& area = e.createObject("Walkable", &root).add<NavSurface>();
     area.settings.min = {-at.halfWidth - 3.5f, -1, -0.5f};
     area.settings.max = {at.halfWidth + 3.5f, 0.8f, 31};
-    area.settings.cellSize = 0.25f;
+    area.settings.cellSize = 0.35f;  // an agent's width: baked in half the time of finer cells
     e.forEachRoot([&](SceneObject& r) -> SceneObject* {
         if (EnemyAI* ai = r.get<EnemyAI>()) {
             r.add<NavAgent>();
