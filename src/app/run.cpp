@@ -13,6 +13,7 @@
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "flow/main_menu.h"
+#include "flow/splash.h"
 #include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "platform/install.h"
@@ -111,6 +112,7 @@ void installGame(Engine& engine, const Options& o) {
     // The window reports its own size once open; until then (and headless) this is the screen.
     if (Ui* ui = engine.subsystem<Ui>()) ui->setScreen({o.screenWidth, o.screenHeight});
     if (auto fill = parseAdFill(o.ads)) engine.addSubsystem<AdSettings>().fill = fill;
+    if (o.splashSeconds) engine.addSubsystem<SplashHold>().seconds = *o.splashSeconds;
     content::install(engine);
     applyStoredSound(engine);
 }
