@@ -75,6 +75,10 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
         // The page's files live in memory: each change is copied to the browser's storage.
         config.settings =
             std::make_unique<SyncedSettings>(std::move(config.settings), copyToBrowserStorage);
+        // Opening refreshed the backup (or restored the store from it) in memory only: without
+        // this copy a store spoilt before the next change would be restored from the backup
+        // an earlier start left, losing whatever was won since.
+        copyToBrowserStorage();
 #endif
     } catch (const std::exception& e) {
         err << "aisle-service: " << e.what() << '\n';
