@@ -17,8 +17,8 @@ void AudioSource::onDestroy() {
         if (Audio* audio = engine().subsystem<Audio>()) audio->stopVoice(own_.voice);
 }
 
-VoiceId AudioSource::start(std::string_view sound, float level, bool looped,
-                           const nlohmann::json* traceFields, double& until) {
+VoiceId AudioSource::startVoice(std::string_view sound, float level, bool looped,
+                                const nlohmann::json* traceFields, double& until) {
     const double length = clipSeconds(engine(), sound);  // a typo throws, headless too
     until = looped ? std::numeric_limits<double>::infinity() : engine().time().time + length;
     if (Audio* audio = engine().subsystem<Audio>())
@@ -30,7 +30,7 @@ void AudioSource::play() {
     if (clip.empty()) return;
     if (own_.voice)
         if (Audio* audio = engine().subsystem<Audio>()) audio->stopVoice(own_.voice);
-    own_.voice = start(clip, volume, loop, nullptr, own_.until);
+    own_.voice = startVoice(clip, volume, loop, nullptr, own_.until);
 }
 
 void AudioSource::stop() {
@@ -54,7 +54,7 @@ void AudioSource::playOneShot(std::string_view sound, float volumeScale,
             break;
         }
     if (!slot) slot = &shots_.emplace_back();
-    slot->voice = start(sound, volume * volumeScale, false, traceFields, slot->until);
+    slot->voice = startVoice(sound, volume * volumeScale, false, traceFields, slot->until);
 }
 
 bool AudioSource::isPlaying() const {

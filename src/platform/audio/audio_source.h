@@ -49,8 +49,8 @@ class AudioSource : public Component {
         VoiceId voice = 0;
         double until = 0;  // scaled seconds
     };
-    VoiceId start(std::string_view sound, float volume, bool looped,
-                  const nlohmann::json* traceFields, double& until);
+    VoiceId startVoice(std::string_view sound, float volume, bool looped,
+                       const nlohmann::json* traceFields, double& until);
     Playing own_;
     std::vector<Playing> shots_;  // ended ones are reused, so steady play allocates nothing
 };
