@@ -66,119 +66,96 @@ cmake_web() {  # source dir, build dir, extra cmake arguments
     -DBUILD_SHARED_LIBS=OFF "$@" >"$bld.log" 2>&1 || { cat "$bld.log" >&2; return 1; }
 }
 
-build_sqlite() {
-  built sqlite3 && return 0
-  local src
-  src=$(fetch sqlite3)
-  # The amalgamation is made by the source tree's own (native) tools, then compiled once.
-  local gen=$root/build/sqlite3-gen
-  mkdir -p "$gen"
-  if [ ! -f "$gen/sqlite3.c" ]; then
-    (cd "$gen" && "$src/configure" --disable-tcl >configure.log 2>&1 && make -j "$jobs" sqlite3.c >make.log 2>&1) ||
-      { cat "$gen"/*.log >&2; return 1; }
-  fi
-  # One thread, no extension loading: the browser has neither.
-  emcc -O2 -c "$gen/sqlite3.c" -o "$gen/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_OMIT_DEPRECATED
-  rm -f "$prefix/lib/libsqlite3.a"
-  emar rcs "$prefix/lib/libsqlite3.a" "$gen/sqlite3.o"
-  cp "$gen/sqlite3.h" "$gen/sqlite3ext.h" "$prefix/include/"
-  stamp sqlite3
-}
-
-build_bullet() {
-  built bullet && return 0
-  local src
-  src=$(fetch bullet)
-  local bld=$root/build/bullet
-  mkdir -p "$bld"
-  # Only the rigid-body parts the game uses: no demos, extras, soft bodies or Bullet 3.
-  cmake_web "$src" "$bld" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-    -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
-    -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF
-  cmake --build "$bld" -j "$jobs" --target LinearMath BulletCollision BulletDynamics >"$bld.build.log" 2>&1 ||
-    { tail -40 "$bld.build.log" >&2; return 1; }
-  mkdir -p "$prefix/include/bullet"
-  for lib in LinearMath BulletCollision BulletDynamics; do
-    cp "$bld/src/$lib/lib$lib.a" "$prefix/lib/"
-    (cd "$src/src" && find "$lib" -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
-  done
-  cp "$src"/src/btBulletCollisionCommon.h "$src"/src/btBulletDynamicsCommon.h "$prefix/include/bullet/"
-  stamp bullet
-}
-
-build_sdl2() {
-  built libsdl2 && return 0
-  local src
-  src=$(fetch libsdl2)
-  local bld=$root/build/sdl2
-  mkdir -p "$bld"
-  cmake_web "$src" "$bld" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
-    -DSDL_THREADS=OFF
-  cmake --build "$bld" -j "$jobs" >"$bld.build.log" 2>&1 && cmake --install "$bld" >>"$bld.build.log" 2>&1 ||
-    { tail -40 "$bld.build.log" >&2; return 1; }
-  stamp libsdl2
-}
-
-build_freetype() {
-  built freetype && return 0
-  local src
-  src=$(fetch freetype)
-  local bld=$root/build/freetype
-  mkdir -p "$bld"
+# How each library is built, in the order they build (each after what it links). A library
+# with CMake options is configured, built (only the targets named, when some are) and
+# installed by its own CMake, or by install_PKG where that installs too much; one without is
+# compiled by compile_PKG. Only the parts the game uses are built.
+order=(zlib sqlite3 bullet libsdl2 freetype libsdl2-ttf libsdl2-mixer)
+declare -A cmake_options=(
+  # The rigid-body parts: no demos, extras, soft bodies or Bullet 3.
+  [bullet]="-DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF
+    -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF
+    -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF
+    -DUSE_GRAPHICAL_BENCHMARK=OFF"
+  [libsdl2]="-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF"
   # Outline fonts only (the text face): the colour emoji are baked into pictures natively.
   # Its gzip reader uses our zlib, not a second copy of its own.
-  cmake_web "$src" "$bld" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
-    -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  cmake --build "$bld" -j "$jobs" >"$bld.build.log" 2>&1 && cmake --install "$bld" >>"$bld.build.log" 2>&1 ||
-    { tail -40 "$bld.build.log" >&2; return 1; }
-  stamp freetype
-}
-
-build_sdl2_ttf() {
-  built libsdl2-ttf && return 0
-  local src
-  src=$(fetch libsdl2-ttf)
-  local bld=$root/build/sdl2_ttf
-  mkdir -p "$bld"
-  cmake_web "$src" "$bld" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype"
-  cmake --build "$bld" -j "$jobs" >"$bld.build.log" 2>&1 && cmake --install "$bld" >>"$bld.build.log" 2>&1 ||
-    { tail -40 "$bld.build.log" >&2; return 1; }
-  stamp libsdl2-ttf
-}
-
-build_sdl2_mixer() {
-  built libsdl2-mixer && return 0
-  local src
-  src=$(fetch libsdl2-mixer)
-  local bld=$root/build/sdl2_mixer
-  mkdir -p "$bld"
+  [freetype]="-DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY=$prefix/lib/libz.a -DZLIB_INCLUDE_DIR=$prefix/include
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
+  [libsdl2-ttf]="-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+    -DSDL2_DIR=$prefix/lib/cmake/SDL2 -Dfreetype_DIR=$prefix/lib/cmake/freetype"
   # The game makes its own sounds as PCM: no decoders.
-  cmake_web "$src" "$bld" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2_DIR="$prefix/lib/cmake/SDL2"
-  cmake --build "$bld" -j "$jobs" >"$bld.build.log" 2>&1 && cmake --install "$bld" >>"$bld.build.log" 2>&1 ||
-    { tail -40 "$bld.build.log" >&2; return 1; }
-  stamp libsdl2-mixer
+  [libsdl2-mixer]="-DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2_DIR=$prefix/lib/cmake/SDL2"
+)
+declare -A cmake_targets=([bullet]="LinearMath BulletCollision BulletDynamics")
+
+# The amalgamation is made by the source tree's own (native) tools, then compiled once; one
+# thread and no extension loading, as the browser has neither.
+compile_sqlite3() {
+  local src=$1 bld=$2
+  if [ ! -f "$bld/sqlite3.c" ]; then
+    (cd "$bld" && "$src/configure" --disable-tcl >configure.log 2>&1 && make -j "$jobs" sqlite3.c >make.log 2>&1) ||
+      { cat "$bld"/*.log >&2; return 1; }
+  fi
+  emcc -O2 -c "$bld/sqlite3.c" -o "$bld/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_OMIT_DEPRECATED
+  archive libsqlite3.a "$bld/sqlite3.o"
+  cp "$bld/sqlite3.h" "$bld/sqlite3ext.h" "$prefix/include/"
 }
 
-build_zlib() {
-  built zlib && return 0
-  local src
-  src=$(fetch zlib)
-  local bld=$root/build/zlib
-  mkdir -p "$bld"
-  local objs=()
+# Only the library itself, without its examples and shared build.
+compile_zlib() {
+  local src=$1 bld=$2 objs=()
   for f in adler32 compress crc32 deflate inffast inflate inftrees trees uncompr zutil; do
     emcc -O2 -c "$src/$f.c" -o "$bld/$f.o"
     objs+=("$bld/$f.o")
   done
-  rm -f "$prefix/lib/libz.a"
-  emar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  archive libz.a "${objs[@]}"
   cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-  stamp zlib
+}
+
+archive() {  # library name, objects
+  local lib=$prefix/lib/$1
+  shift
+  rm -f "$lib"
+  emar rcs "$lib" "$@"
+}
+
+# Bullet's own install wants every library built; these three and their headers are enough.
+install_bullet() {
+  local src=$1 bld=$2
+  mkdir -p "$prefix/include/bullet"
+  for lib in ${cmake_targets[bullet]}; do
+    cp "$bld/src/$lib/lib$lib.a" "$prefix/lib/"
+    (cd "$src/src" && find "$lib" -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+  done
+  cp "$src"/src/btBulletCollisionCommon.h "$src"/src/btBulletDynamicsCommon.h "$prefix/include/bullet/"
+}
+
+build_library() {
+  local pkg=$1
+  built "$pkg" && return 0
+  local src bld=$root/build/$pkg
+  src=$(fetch "$pkg")
+  mkdir -p "$bld"
+  if [ -z "${cmake_options[$pkg]:-}" ]; then
+    "compile_$pkg" "$src" "$bld"
+  else
+    local options targets
+    read -r -d '' -a options <<<"${cmake_options[$pkg]}" || true
+    read -r -a targets <<<"${cmake_targets[$pkg]:-}"
+    cmake_web "$src" "$bld" "${options[@]}"
+    cmake --build "$bld" -j "$jobs" ${targets[@]+--target "${targets[@]}"} >"$bld.build.log" 2>&1 ||
+      { tail -40 "$bld.build.log" >&2; return 1; }
+    if declare -F "install_$pkg" >/dev/null; then
+      "install_$pkg" "$src" "$bld"
+    else
+      cmake --install "$bld" >>"$bld.build.log" 2>&1 || { tail -40 "$bld.build.log" >&2; return 1; }
+    fi
+  fi
+  stamp "$pkg"
 }
 
 # The header-only libraries come from the desktop's own Debian packages.
@@ -191,11 +168,5 @@ copy_headers() {
 
 command -v emcc >/dev/null || { echo "build-web-deps: no emcc: run scripts/install-web-deps.sh" >&2; exit 1; }
 copy_headers
-build_zlib
-build_sqlite
-build_bullet
-build_sdl2
-build_freetype
-build_sdl2_ttf
-build_sdl2_mixer
+for pkg in "${order[@]}"; do build_library "$pkg"; done
 echo "build-web-deps: ready in ${prefix#"$PWD/"}"

@@ -22,7 +22,7 @@ int usageError(std::string message) {
 // The flags whose values are numbers, read by our own reader after CLI11 has split the line:
 // CLI11's own checks let NaN through and print their bounds as 300-digit numbers.
 struct NumberTexts {
-    std::string frames, seconds, seed, at;
+    std::string frames, seconds, seed, at, splash;
 };
 
 template <class T, class Out>
@@ -58,6 +58,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::IsMember({"always", "never"}));
     cli.add_option("--scenario", o.scenario, "Play a scenario file and check what it expects");
     cli.add_option("--start-scene", o.startScene, "Start in this scene instead of the splash");
+    auto* splash = cli.add_option("--splash", numbers.splash,
+                                  "Hold the splash for S seconds of game time (default 5)")
+                       ->type_name("S");
     cli.add_option_function<std::string>(
            "--window-size",
            [&o](const std::string& v) {
@@ -130,6 +133,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (seed->count() > 0 && !convert("--seed", numbers.seed, seedRule, o.seed, error))
         return usageError(error);
     if (at->count() > 0 && !convert("--at", numbers.at, secondsRule, o.screenshotAt, error))
+        return usageError(error);
+    if (splash->count() > 0 &&
+        !convert("--splash", numbers.splash, secondsRule, o.splashSeconds, error))
         return usageError(error);
     return std::nullopt;
 }

@@ -21,6 +21,8 @@ struct Options {
     std::string ads;  // "always" | "never": whether ads are there to show; empty: the default
     std::string scenario;
     std::string startScene;
+    // How long the splash holds, in seconds of game time; unset: the game's own 5 s.
+    std::optional<double> splashSeconds;
     bool autoplay = false;  // play the whole game by itself, telling its story
     bool quiet = false;
     // The window's size at the start (headless: the screen the interface is laid out on).

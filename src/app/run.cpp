@@ -13,6 +13,7 @@
 #include "content/scenes.h"
 #include "flow/keys.h"
 #include "flow/main_menu.h"
+#include "flow/splash.h"
 #include "monetization/advertising_service.h"
 #include "platform/engine.h"
 #include "platform/install.h"
@@ -74,6 +75,10 @@ std::unique_ptr<Engine> makeEngine(const Options& o, std::ostream& err, bool win
         // The page's files live in memory: each change is copied to the browser's storage.
         config.settings =
             std::make_unique<SyncedSettings>(std::move(config.settings), copyToBrowserStorage);
+        // Opening refreshed the backup (or restored the store from it) in memory only: without
+        // this copy a store spoilt before the next change would be restored from the backup
+        // an earlier start left, losing whatever was won since.
+        copyToBrowserStorage();
 #endif
     } catch (const std::exception& e) {
         err << "aisle-service: " << e.what() << '\n';
@@ -111,6 +116,7 @@ void installGame(Engine& engine, const Options& o) {
     // The window reports its own size once open; until then (and headless) this is the screen.
     if (Ui* ui = engine.subsystem<Ui>()) ui->setScreen({o.screenWidth, o.screenHeight});
     if (auto fill = parseAdFill(o.ads)) engine.addSubsystem<AdSettings>().fill = fill;
+    if (o.splashSeconds) engine.addSubsystem<SplashHold>().seconds = *o.splashSeconds;
     content::install(engine);
     applyStoredSound(engine);
 }

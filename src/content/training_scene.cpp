@@ -66,7 +66,6 @@ constexpr Color concrete{0.55f, 0.56f, 0.58f, 1};
 constexpr Color planks{0.6f, 0.45f, 0.3f, 1};
 constexpr Color grate{0.42f, 0.44f, 0.47f, 1};
 constexpr Color wall{0.78f, 0.8f, 0.82f, 1};
-constexpr Color grass{0.36f, 0.55f, 0.3f, 1};
 constexpr Color fence{0.55f, 0.4f, 0.25f, 1};
 constexpr Color rack{0.35f, 0.25f, 0.16f, 1};
 constexpr Color steel{0.78f, 0.8f, 0.85f, 1};

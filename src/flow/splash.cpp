@@ -1,12 +1,12 @@
 #include "flow/splash.h"
 
 #include "flow/keys.h"
-#include "platform/engine.h"
 
 namespace aisle {
 
 void Splash::start() {
-    invoke("play", 5);
+    const SplashHold* hold = engine().subsystem<SplashHold>();
+    invoke("play", hold ? hold->seconds : kHoldSeconds);
 }
 
 void Splash::play() {

@@ -67,6 +67,27 @@ before(async () => {
       window.frameWorkMs.push(performance.now() - t0);
     });
   });
+  // Headless chromium plays sound untouched. A phone's browser starts a page's sound only in
+  // answer to the player: within a few seconds of the end of a touch (or a click, a key), never
+  // at a touch's start. The page's sound keeps that rule here.
+  await context.addInitScript(() => {
+    let answered = -Infinity;
+    const answer = () => { answered = performance.now(); };
+    window.addEventListener('touchend', answer, true);
+    window.addEventListener('mousedown', answer, true);
+    window.addEventListener('keydown', (e) => { if (e.key !== 'Escape') answer(); }, true);
+    window.addEventListener('pointerup', (e) => { if (e.pointerType !== 'mouse') answer(); }, true);
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        super.suspend();
+      }
+      resume() {
+        return performance.now() - answered < 5000 ? super.resume() : Promise.resolve();
+      }
+    };
+  });
   cdp = await context.newCDPSession(page);
 });
 
@@ -108,6 +129,27 @@ async function shot(name) {
   if (!shots) return;
   fs.mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, `web-${name}.png`) });
+}
+
+// Overwrites a file where the browser keeps it (the page's IndexedDB), as spoilt storage would;
+// the running page's own copy in memory is left as it was.
+async function spoilStored(file, words) {
+  await page.evaluate(([key, text]) => new Promise((done, fail) => {
+    const open = indexedDB.open('/saves');
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const got = files.get(key);
+      got.onsuccess = () => {
+        if (!got.result) return fail(new Error(`${key} is not stored`));
+        files.put({ ...got.result, timestamp: new Date(), contents: new TextEncoder().encode(text) }, key);
+      };
+      tx.oncomplete = () => { db.close(); done(); };
+      tx.onerror = () => fail(tx.error);
+    };
+  }), [file, words]);
 }
 
 // --- a finger --------------------------------------------------------------------------------
@@ -167,6 +209,15 @@ async function walkTo(target, arrived, timeout = 90000) {
   }
 }
 
+// Play, then level selection once it has shown the flights the store unlocks: the scene comes
+// a frame before its locks are set.
+async function toLevelSelection() {
+  const mark = await heard();
+  await tap('MainMenu/Canvas/Play');
+  await traced({ ev: 'scene', name: 'LevelSelection' }, { from: mark });
+  await traced({ ev: 'log', line: 'ssssssssssssssssss' }, { from: mark });
+}
+
 // --- the game --------------------------------------------------------------------------------
 
 test('the page fits a phone held sideways, sharp and letterboxed', async () => {
@@ -193,8 +244,10 @@ test('the page fits a phone held sideways, sharp and letterboxed', async () => {
   assert.equal(box.loading, 'none');
   assert.equal(box.rotate, 'none');
 
-  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 30000 });
+  // The page's loading screen stood in for the splash's time: it is on screen only a moment.
+  const menu = await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 30000 });
   figures.mainMenuMs = Date.now() - start;
+  assert.ok(menu.event.t < 1, `the splash held for ${menu.event.t} s of game time`);
   figures.loadedMs = Math.round(await page.evaluate(() => window.aisle.loadedMs));
   await shot('mainmenu');
 });
@@ -213,20 +266,57 @@ test('held upright, the page asks to be turned', async () => {
   }, [phone.height * 16 / 9, phone.height], { timeout: 5000 });
 });
 
-test('a link opens in a new tab', async () => {
-  const mark = await heard();
-  const [tab] = await Promise.all([context.waitForEvent('page', { timeout: 30000 }),
-    tap('MainMenu/Canvas/RateUs')]);
-  const opened = await traced({ ev: 'url' }, { from: mark });
-  assert.equal(opened.event.opened, true, JSON.stringify(opened.event));
-  assert.ok(opened.event.url.startsWith('https://'), opened.event.url);
-  await tab.close();
-  await page.bringToFront();
+test('sound starts with the first touch', async () => {
+  // The game has opened its sound, and the browser holds it until the player touches the page.
+  await page.waitForFunction(() => window.aisle.sound() !== null, null, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => window.aisle.sound()), 'suspended');
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.x, y: r.y };
+  });
+  // A touch on the title, where there is no button.
+  await touch('touchStart', finger({ x: box.x + 30, y: box.y + 30 }));
+  await frame();
+  await touch('touchEnd', []);
+  await page.waitForFunction(() => window.aisle.sound() === 'running', null, { timeout: 10000 })
+    .catch(async () => assert.fail(`the sound is ${await page.evaluate(() => window.aisle.sound())} after a touch`));
+});
+
+test('each link of the menu opens its https page in a new tab, cut off from the game', async () => {
+  // The pages themselves are not fetched: the test's network is closed.
+  await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: 'text/html', body: '<p>a page</p>' }));
+  const links = [
+    { open: [], button: 'MainMenu/Canvas/RateUs' },
+    { open: [], button: 'MainMenu/Canvas/MoreGames' },
+    { open: ['MainMenu/Canvas/OptionsButton'], button: 'MainMenu/Canvas/PopUp/Box/Game1',
+      close: 'MainMenu/Canvas/PopUp/Box/Back' },
+    { open: ['MainMenu/Canvas/OptionsButton'], button: 'MainMenu/Canvas/PopUp/Box/Game2',
+      close: 'MainMenu/Canvas/PopUp/Box/Back' },
+    { open: ['MainMenu/Canvas/PrivacyButton'], button: 'MainMenu/Canvas/PrivacyPanel/Box/ReadPolicy',
+      close: 'MainMenu/Canvas/PrivacyPanel/Box/Accept' },
+  ];
+  const seen = new Set();
+  for (const link of links) {
+    for (const step of link.open) await tap(step);
+    const mark = await heard();
+    const [tab] = await Promise.all([context.waitForEvent('page', { timeout: 30000 }), tap(link.button)]);
+    const opened = await traced({ ev: 'url' }, { from: mark });
+    assert.equal(opened.event.opened, true, JSON.stringify(opened.event));
+    assert.match(opened.event.url, /^https:\/\/[^/]/, link.button);
+    await tab.waitForLoadState();
+    assert.equal(tab.url(), opened.event.url, `${link.button} opened another address`);
+    assert.equal(await tab.evaluate(() => window.opener), null, `${link.button}: the page can reach the game`);
+    seen.add(opened.event.url);
+    await tab.close();
+    await page.bringToFront();
+    if (link.close) await tap(link.close);
+  }
+  assert.ok(seen.size >= 4, `the links share addresses: ${[...seen].join(' ')}`);
+  await context.unroute(/^https:\/\//);
 });
 
 test('flight 1 played with a finger, and its unlock survives a reload', async () => {
-  await tap('MainMenu/Canvas/Play');
-  await traced({ ev: 'scene', name: 'LevelSelection' });
+  await toLevelSelection();
   await shot('levelselection');
   await tap('LevelSelection/Canvas/Level1');
   await traced({ ev: 'scene', name: 'GamePlay' });
@@ -266,11 +356,36 @@ test('flight 1 played with a finger, and its unlock survives a reload', async ()
   await page.waitForFunction(() => Module.saves && !Module.saves.busy, null, { timeout: 10000 });
   await page.reload();
   await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
-  await tap('MainMenu/Canvas/Play');
-  await traced({ ev: 'scene', name: 'LevelSelection' });
+  await toLevelSelection();
   await shown('LevelSelection/Canvas/Level2');
   assert.equal(await where('LevelSelection/Canvas/Lock2'), null, 'flight 2 is locked again after the reload');
   assert.ok(await where('LevelSelection/Canvas/Lock3'), 'flight 3 should still be locked');
+});
+
+test('a store spoilt in the browser\'s storage is restored from its backup, the unlock kept', async () => {
+  // Nothing has been written since the reload above: the browser holds what that start left.
+  await spoilStored('/saves/settings.db', 'this is no SQLite file, only words where pages were');
+  let mark = consoleLines.length;
+  await page.reload();
+  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
+  const said = consoleLines.slice(mark).filter((l) => /damaged/.test(l));
+  assert.equal(said.length, 1, `the store should say once that it was damaged:\n${consoleLines.slice(mark).join('\n')}`);
+  assert.match(said[0], /restored the settings from the backup/);
+  const files = await page.evaluate(() => FS.readdir('/saves'));
+  assert.ok(files.some((n) => /^settings\.db\.damaged-\d{8}-\d{6}$/.test(n)),
+    `the damaged file is kept aside: ${files.join(' ')}`);
+  await toLevelSelection();
+  await shown('LevelSelection/Canvas/Level2');
+  assert.equal(await where('LevelSelection/Canvas/Lock2'), null,
+    'flight 2, won before the store was spoilt, is locked again after the restore');
+
+  // The restore reached the browser's storage too: the next start finds a sound store.
+  await page.waitForFunction(() => Module.saves && !Module.saves.busy, null, { timeout: 10000 });
+  mark = consoleLines.length;
+  await page.reload();
+  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
+  assert.deepEqual(consoleLines.slice(mark).filter((l) => /damaged|restored/.test(l)), []);
+  await toLevelSelection();
 });
 
 test('the page going to the background, and the back gesture, pause the flight', async () => {
@@ -303,22 +418,19 @@ test('the page going to the background, and the back gesture, pause the flight',
   assert.ok(page.url().includes('index.html'), `the back gesture left the page for ${page.url()}`);
 });
 
-test('a damaged store in the browser is set aside with one message and the game plays on', async () => {
-  // The store itself is spoilt, as a browser's storage may be.
-  await page.evaluate(() => new Promise((done, fail) => {
-    FS.writeFile('/saves/settings.db', 'this is no SQLite file, only words where pages were');
-    FS.syncfs(false, (e) => (e ? fail(e) : done()));
-  }));
-  const mark = consoleLines.length;
+test('Exit ends the game where a page cannot close its tab, and a tap plays again', async () => {
   await page.reload();
-  await traced({ ev: 'scene', name: 'Splash' }, { timeout: 60000 });
-  const said = consoleLines.slice(mark).filter((l) => /damaged/.test(l));
-  assert.equal(said.length, 1, `the store should say once that it was damaged:\n${consoleLines.slice(mark).join('\n')}`);
   await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
-  const files = await page.evaluate(() => FS.readdir('/saves'));
-  assert.ok(files.some((n) => /^settings\.db\.damaged-\d{8}-\d{6}$/.test(n)),
-    `the damaged file is kept aside: ${files.join(' ')}`);
-  await tap('MainMenu/Canvas/Play');
-  await traced({ ev: 'scene', name: 'LevelSelection' });
-  await shown('LevelSelection/Canvas/Level1');
+  await tap('MainMenu/Canvas/ExitButton');
+  await tap('MainMenu/Canvas/ExitPanel/Box/Yes');
+  await traced({ ev: 'quit' });
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'flex',
+    null, { timeout: 10000 });
+  assert.equal(await page.textContent('#status'), 'The game has closed. Tap to play again');
+  await shot('closed');
+  await Promise.all([page.waitForEvent('load', { timeout: 30000 }), (async () => {
+    await touch('touchStart', finger({ x: phone.width / 2, y: phone.height / 2 }));
+    await touch('touchEnd', []);
+  })()]);
+  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
 });
