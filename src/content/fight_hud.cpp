@@ -3,6 +3,7 @@
 #include <string>
 
 #include "character/character_hud.h"
+#include "character/sprite_health.h"
 #include "content/ui_kit.h"
 #include "platform/engine.h"
 #include "platform/ui/button.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "platform/ui/touch_button.h"
 
 namespace aisle::content {
@@ -19,6 +21,8 @@ namespace {
 constexpr Color kHealth{0.86f, 0.23f, 0.22f, 1};
 constexpr Color kStamina{0.98f, 0.78f, 0.2f, 1};
 constexpr Color kBarBack{0.09f, 0.16f, 0.33f, 0.7f};
+constexpr Color kDelayed{0.98f, 0.9f, 0.75f, 1};
+constexpr Color kClear{0, 0, 0, 0};
 
 struct Place {
     Vec2 anchor, position, size;
@@ -46,17 +50,43 @@ const Entry kButtons[] = {
 };
 
 Slider& bar(SceneObject& parent, const std::string& name, Vec2 position, Vec2 size, Color fill) {
-    SceneObject& back = panel(parent, name, at::topLeft, position, size, kBarBack);
-    back.get<Image>()->raycastTarget = false;
-    SceneObject& f = panel(back, "Fill", {0, 0.5f}, {0, 0}, {0, size.y}, fill);
+    return fillBar(parent, name, at::topLeft, position, size, fill, kBarBack);
+}
+
+}  // namespace
+
+Slider& fillBar(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+                Color fill, Color back) {
+    SceneObject& b = panel(parent, name, anchor, position, size, back);
+    b.get<Image>()->raycastTarget = false;
+    SceneObject& f = panel(b, "Fill", {0, 0.5f}, {0, 0}, {0, size.y}, fill);
     f.get<Image>()->raycastTarget = false;
-    Slider& s = back.add<Slider>(0.f, 1.f, 1.f);
+    Slider& s = b.add<Slider>(0.f, 1.f, 1.f);
     s.interactable = false;
     s.setFillRect(*f.get<RectTransform>());
     return s;
 }
 
-}  // namespace
+SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float height) {
+    SceneObject& bar = engine.createObject("HealthBar", &figure);
+    bar.setLocalPosition({0, height, 0});
+    SceneObject& c = engine.createObject("Canvas", &bar);
+    auto& canvas = c.add<Canvas>();
+    canvas.space = Canvas::Space::World;
+    canvas.referenceResolution = {100, 40};
+    canvas.unitSize = 0.008f;  // 0.8 m wide, a shoulder's breadth
+    // The delayed bar shows through where the health bar has already dropped.
+    Slider& delayed = fillBar(c, "DamageDelay", at::bottom, {0, 2}, {96, 12}, kDelayed, kBarBack);
+    Slider& health = fillBar(c, "Health", at::bottom, {0, 2}, {96, 12}, kHealth, kClear);
+    Text& counter = label(c, "DamageCounter", "", at::top, {0, 0}, {100, 24}, 20, palette::white);
+    counter.raycastTarget = false;
+    auto& sprite = bar.add<SpriteHealth>();
+    sprite.healthSlider = health.refAs<Slider>();
+    sprite.damageDelay = delayed.refAs<Slider>();
+    sprite.damageCounter = counter.refAs<Text>();
+    sprite.smoothDamageDelay = 0.5f;  // 30 health a second
+    return sprite;
+}
 
 const std::vector<FightButton>& fightButtons() {
     static const std::vector<FightButton> kList = [] {

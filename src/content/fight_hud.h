@@ -3,8 +3,12 @@
 // at above the bottom edge, the lock-on marker's canvas, and the touch buttons in reach of the
 // right thumb (the movement stick is the left thumb's). Laid out on the 1280x720 design, which
 // every window shape fits whole; captions stay readable on the smallest screen.
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/math.h"
+#include "platform/ui/graphic.h"
 
 namespace aisle {
 class Canvas;
@@ -13,6 +17,7 @@ class Engine;
 class RectTransform;
 class SceneObject;
 class Slider;
+class SpriteHealth;
 class Text;
 }  // namespace aisle
 
@@ -38,5 +43,13 @@ struct FightHud {
 };
 
 FightHud buildFightHud(Engine& engine, SceneObject* parent = nullptr);
+
+// A bar that fills from the left: a `back` panel with the fill inside it, a slider nobody drags.
+Slider& fillBar(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+                Color fill, Color back);
+
+// The floating bar over a figure's head (`height` metres above its feet): the health bar over the
+// delayed one and the damage counter above them, on a world canvas facing the camera.
+SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float height = 2.15f);
 
 }  // namespace aisle::content

@@ -413,6 +413,7 @@ void buildDummies(Engine& e, const GraphPtr& graph) {
             standingFigure(e, "Dummy" + std::to_string(i + 1),
                            {3.5f, 0, 3 + 2.2f * static_cast<float>(i)}, -90, dummyLook(), graph);
         d.add<RagdollStandalone>();
+        floatingHealthBar(e, d);
         fallsAndGetsUp(d);
     }
 }
@@ -449,6 +450,7 @@ void buildOpponents(Engine& e, const GraphPtr& graph) {
         auto& ai = o.add<EnemyAI>();
         ai.attackReach = 1;
         ai.lowHealth = 0;  // a sparring partner never backs off
+        floatingHealthBar(e, o);
         fallsAndGetsUp(o);
     }
 }

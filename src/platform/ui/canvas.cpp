@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "platform/ui/ui_system.h"
 
 namespace aisle {
@@ -27,6 +28,7 @@ float Canvas::scaleFactor() const {
 }
 
 Vec2 Canvas::size() const {
+    if (space == Space::World) return referenceResolution;
     Screen s = screenOf(engine());
     float k = scaleFactor(s);
     return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
@@ -48,15 +50,47 @@ bool Canvas::isRoot() const {
     return true;
 }
 
-void Canvas::fit() {
-    if (!isRoot()) return;
+void Canvas::onEnable() {
+    if (Ui* ui = engine().subsystem<Ui>()) ui->addCanvas(*this);
+    fit();
+}
+
+void Canvas::setScale(float k) {
     SceneObject& o = object();
-    float k = scaleFactor();
     Vec3 outer = o.parent() ? o.parent()->lossyScale() : Vec3{1, 1, 1};
     auto div = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
     o.setRotation(Quat::identity());
     o.setLocalScale({div(k, outer.x), div(k, outer.y), div(1, outer.z)});
-    o.setPosition({0, 0, 0});
+}
+
+void Canvas::fit() {
+    if (space == Space::World) return place(mainCamera(engine()));
+    if (!isRoot()) return;
+    setScale(scaleFactor());
+    object().setPosition({0, 0, 0});
+}
+
+Vec3 Canvas::worldPoint() const {
+    const SceneObject* at = placedAt ? placedAt.get() : object().parent();
+    return (at ? at->position() : Vec3{}) + worldOffset;
+}
+
+void Canvas::place(const Camera* camera) {
+    if (space != Space::World) return;
+    const Screen screen = screenOf(engine());
+    if (!camera) {
+        onScreen_ = false;
+        return;
+    }
+    const Vec3 p = camera->worldToScreen(worldPoint(), screen);
+    onScreen_ = p.z > camera->nearPlane;
+    if (!onScreen_) return;
+    // Pixels a metre spans at that depth: the screen's height over the view's height there.
+    const float halfView = std::tan(camera->fieldOfView * 3.14159265f / 360);
+    const float k = unitSize * static_cast<float>(screen.height) / (2 * halfView * p.z);
+    setScale(k);
+    const Vec2 half = referenceResolution * (k / 2);
+    object().setPosition({p.x - half.x, p.y - half.y, 0});
 }
 
 Canvas* canvasOf(const SceneObject& object) {

@@ -3,11 +3,19 @@
 // scaled to the real screen; its object sits at the screen's bottom-left corner with that scale,
 // so world positions under it are screen pixels. Canvases with a higher sort order draw on top
 // and take presses first.
+//
+// A world canvas floats at a point of the scene instead (a bar over a character's head): each
+// frame it is projected through the main camera, centred on that point, facing the screen and
+// sized by its distance (`unitSize` metres a canvas unit); behind the camera it is neither drawn
+// nor pressed. Its own object still carries screen pixels, like any canvas, so it takes its
+// point from another object: `placedAt`, or its parent.
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/math.h"
 
 namespace aisle {
 
+class Camera;
 class Engine;
 class SceneObject;
 
@@ -37,6 +45,14 @@ class Canvas : public Component {
     float match = 0.5f;  // Blend only
     int sortOrder = 0;
 
+    enum class Space { Screen, World };
+    Space space = Space::Screen;
+    // World only: the object it floats at (null: its parent), the offset from that object's
+    // position in world axes, and the metres one canvas unit spans at any distance.
+    ObjectRef placedAt;
+    Vec3 worldOffset{};
+    float unitSize = 0.01f;
+
     // Canvas units to screen pixels for a screen.
     float scaleFactor(Screen screen) const;
     float scaleFactor() const;
@@ -49,11 +65,22 @@ class Canvas : public Component {
     // A canvas inside another canvas's objects only sorts its part; the outermost one places
     // and scales the interface.
     bool isRoot() const;
-    // Puts the object at the screen's corner with the current scale (root canvases only).
+    // Puts the object at the screen's corner with the current scale (root canvases only); a
+    // world canvas is placed through the main camera.
     void fit();
+    // A world canvas: projected through `camera` onto the current screen.
+    void place(const Camera* camera);
+    // A screen canvas always; a world canvas while its point lies in front of the camera.
+    bool onScreen() const { return onScreen_; }
+    // The point a world canvas floats at.
+    Vec3 worldPoint() const;
 
   protected:
-    void onEnable() override { fit(); }
+    void onEnable() override;
+
+  private:
+    void setScale(float k);
+    bool onScreen_ = true;
 };
 
 // The nearest enabled canvas at or above an object; null when it is not on one.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/ui/button.h"
 #include "platform/ui/drag_events.h"
 #include "platform/ui/image.h"
@@ -86,7 +87,7 @@ void Ui::forEachInDrawOrder(const std::function<void(SceneObject&, const Canvas&
     std::vector<Canvas*> canvases;
     std::function<void(SceneObject&)> findCanvases = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (Canvas* c = enabledOn<Canvas>(o)) canvases.push_back(c);
+        if (Canvas* c = enabledOn<Canvas>(o); c && c->onScreen()) canvases.push_back(c);
         for (SceneObject* child : o.children()) findCanvases(*child);
     };
     engine_.forEachRoot(findCanvases);
@@ -298,6 +299,34 @@ void Ui::sceneLoaded(std::string_view) {
 }
 
 // --- 2D trigger areas ------------------------------------------------------------------------
+
+// --- world canvases --------------------------------------------------------------------------
+
+void Ui::addCanvas(Canvas& canvas) {
+    Ref<Canvas> r = canvas.refAs<Canvas>();
+    if (std::find(canvases_.begin(), canvases_.end(), r) == canvases_.end()) canvases_.push_back(r);
+}
+
+void Ui::placeWorldCanvases() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r.get(); });
+    const Camera* camera = nullptr;
+    bool looked = false;
+    for (const Ref<Canvas>& r : canvases_) {
+        Canvas* c = r.get();
+        if (c->space != Canvas::Space::World || !c->isActiveAndEnabled()) continue;
+        if (!looked) {
+            // Looked up only when a world canvas is there to place: it walks every object.
+            looked = true;
+            Camera* kept = camera_.get();
+            if (!kept || !kept->isActiveAndEnabled()) {
+                kept = mainCamera(engine_);
+                camera_ = kept ? kept->refAs<Camera>() : Ref<Camera>{};
+            }
+            camera = kept;
+        }
+        c->place(camera);
+    }
+}
 
 void Ui::addArea(Component& area) {
     Ref<Component> r = area.ref();

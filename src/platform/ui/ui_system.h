@@ -75,7 +75,15 @@ class Ui : public Subsystem {
     void addArea(Component& area);
     void addBody(Component& body);
 
-    void afterUpdate() override { checkTriggers(); }
+    // Used by canvases when they are switched on; the world ones follow the camera each frame.
+    void addCanvas(Canvas& canvas);
+    // Projects every world canvas through the main camera (after the camera has moved).
+    void placeWorldCanvases();
+
+    void afterUpdate() override {
+        checkTriggers();
+        placeWorldCanvases();
+    }
 
     // The sound a button click plays (one of the engine's sounds, checked here); empty: none.
     void setClickSound(std::string name);
@@ -107,6 +115,8 @@ class Ui : public Subsystem {
     Screen screen_;
     std::map<int, Press> presses_;  // by pointer id
     std::vector<Ref<Component>> areas_, bodies_;
+    std::vector<Ref<Canvas>> canvases_;
+    Ref<Camera> camera_;  // the main camera, kept while it stays on
     struct Touch {
         Ref<Component> area, body;
     };
