@@ -164,7 +164,7 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
     if (from >= to)
         throw ScenarioError(
             "missing condition (scene, active, text, setting, log, slider, volume, sound, loop, "
-            "ad, moving, anim, field, near)");
+            "ad, moving, anim, field, near, exists)");
     const std::string& kind = w[from];
     if (kind == "scene") {
         need(w, from, to, 2, "scene NAME");
@@ -188,6 +188,17 @@ Condition parseCondition(const Words& w, std::size_t from, std::size_t to, std::
             }
             seen = path + " " + (o->activeInHierarchy() ? "shown" : "hidden");
             return o->activeInHierarchy() == want;
+        };
+    }
+    if (kind == "exists") {
+        need(w, from, to, 3, "exists PATH true|false");
+        std::string path = w[from + 1];
+        bool want = parseBool(w[from + 2]);
+        describe = path + (want ? " there" : " gone");
+        return [path, want](Engine& e, std::string& seen) {
+            const bool there = resolveSelector(e, path, true) != nullptr;
+            seen = path + (there ? " there" : " gone");
+            return there == want;
         };
     }
     if (kind == "text") {

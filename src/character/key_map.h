@@ -16,6 +16,7 @@
 //   return       Start
 //   backspace    Back
 //   u / o        look left / right: the previous / next locked target
+//   alt          (held)            walk instead of run
 //
 // Walking stays on the arrows and WASD, pausing on Escape.
 #include <string_view>
@@ -44,6 +45,8 @@ inline constexpr KeyButton kKeyMap[] = {
     {"backspace", "Back"},
 };
 inline constexpr std::string_view kLookLeftKey = "u", kLookRightKey = "o";
+// Keys push all the way (a run); held with them, this one makes it a walk.
+inline constexpr std::string_view kWalkKey = "alt";
 
 void installKeyMap(Input& input);
 

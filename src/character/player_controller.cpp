@@ -173,12 +173,16 @@ void PlayerController::update() {
     // Moving by the camera's view.
     const SceneObject* view = findCamera();
     const Vec2 stick = in->movement();
-    m->move(axis_.direction(stick, view));
+    // Keys are all or nothing: the walk key holds them to a walk (half a push or less walks).
+    const bool walking = !walkKey.empty() && in->keyHeld(walkKey);
+    Vec3 direction = axis_.direction(stick, view);
+    if (walking && direction.length() > kWalkPush) direction = direction.normalized() * kWalkPush;
+    m->move(direction);
     axis_.step(stick, view);
 
     if (pressed(*in, a.Sprint, a.Sprint.input)) sprintToggle_ = !sprintToggle_;
     if (stick.length() < CameraRelativeAxis::kDeadZone) sprintToggle_ = false;  // stopping ends it
-    m->setSprint(a.Sprint.use && sprintToggle_, a.Sprint);
+    m->setSprint(a.Sprint.use && sprintToggle_ && !walking, a.Sprint);
     if (!m->isSprinting()) sprintToggle_ = false;
 
     if (a.Crouch.pressToCrouch) {

@@ -24,6 +24,7 @@
 #include "character/actions.h"
 #include "character/camera_relative.h"
 #include "character/camera_state_request.h"
+#include "character/key_map.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/physics/physics_reports.h"
@@ -49,6 +50,9 @@ class PlayerController : public Component,
     ObjectRef camera;       // the first object with a Camera while unset
     ObjectRef promptLabel;  // a Text; shown with the prompt, hidden without one
     float flick = 0.7f;     // the look stick past this changes the locked target
+    // Held, the character walks instead of running (keys only push all the way); empty: none.
+    std::string walkKey{character::kWalkKey};
+    static constexpr float kWalkPush = 0.5f;
 
     // The camera-state request: the state and look point wanted, whether to change to them,
     // smoothly, and whether the camera keeps its direction meanwhile.

@@ -130,6 +130,31 @@ TEST_F(Controlled, TheStickWalksByTheCamerasView) {
     EXPECT_GT(me.object.forward().x, 0.99f);
 }
 
+TEST_F(Controlled, TheWalkKeyHeldWithTheArrowsWalksAndKeepsFromSprinting) {
+    cam.setRotation(Quat::euler(0, 0, 0));  // looking along +Z
+    auto distanceIn = [&](float seconds) {
+        const float from = me.object.position().z;
+        run(seconds);
+        return me.object.position().z - from;
+    };
+    input.pressKey("up");
+    run(0.5);  // up to speed
+    const float running = distanceIn(1);
+    EXPECT_NEAR(running, me.motor.runSpeed, 0.2f);
+    input.pressKey("alt");
+    run(0.5);
+    EXPECT_NEAR(distanceIn(1), me.motor.walkSpeed, 0.2f);
+    tap(InputName::LeftStickClick);
+    EXPECT_FALSE(me.motor.isSprinting()) << "a walk is no sprint";
+    input.releaseKey("alt");
+    run(0.5);
+    EXPECT_NEAR(distanceIn(1), running, 0.2f) << "let go, running again";
+    controller.walkKey.clear();
+    input.pressKey("alt");
+    run(0.5);
+    EXPECT_NEAR(distanceIn(1), running, 0.2f) << "no walk key: alt does nothing";
+}
+
 TEST_F(Controlled, CrouchTogglesWhenItIsNotHeldToCrouch) {
     controller.actions.Crouch.pressToCrouch = false;
     tap(InputName::Y);
