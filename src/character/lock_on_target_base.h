@@ -28,6 +28,7 @@
 #include "platform/math.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render.h"
+#include "platform/scene_object.h"
 
 namespace aisle {
 
@@ -40,6 +41,12 @@ class LockOnTargetBase : public Component {
     static void bindLockOn(Ops<Self>& ops) {
         ops.add("UpdateLockOn", static_cast<void (Self::*)(bool)>(&Self::UpdateLockOn));
         ops.add("ChangeTarget", static_cast<void (Self::*)(float)>(&Self::ChangeTarget));
+        // The current target by its object's name ("none" with none).
+        ops.field("target", [](const Self& s) -> FieldValue {
+            const SceneObject* t = s.currentTarget();
+            return t ? t->name() : std::string("none");
+        });
+        ops.field("lockingOn", &Self::isLockingOn);
     }
     static void bind(Ops<LockOnTargetBase>& ops) { bindLockOn(ops); }
 

@@ -21,7 +21,10 @@ namespace aisle {
 class SpriteHealth : public Component {
   public:
     static constexpr unsigned kPhases = kUpdate;
-    static void bind(Ops<SpriteHealth>& ops) { ops.add("Damage", &SpriteHealth::Damage); }
+    static void bind(Ops<SpriteHealth>& ops) {
+        ops.add("Damage", &SpriteHealth::Damage);
+        ops.field("inDelay", &SpriteHealth::inDelayNow);
+    }
 
     Ref<Slider> healthSlider;
     Ref<Slider> damageDelay;
