@@ -1,7 +1,8 @@
 // The lock-on search over 100 characters in a walled yard: which of them the camera sees (in
 // front of it, on the screen, within 25 m, not behind a wall) in the order of their distance
 // from the screen's centre, as LockOnTargetBase::visibleTargets finds them through the physics
-// world (an overlap for the characters near the camera, a ray to each one in view). The floor
+// world (one broad-phase overlap for the characters and walls near the camera, the walls in view
+// then tested against the line to each character in view). The floor
 // is plain C++ making the same selection over the same centres: the same projection and tests,
 // a slab test of each ray against the same walls, the same sort. Both run alternately in one
 // run, so both see the same machine. Times are this thread's CPU time.

@@ -28,21 +28,139 @@ Box boxOf(const SceneObject& target) {
     return {target.position(), 0};
 }
 
-// Whether a box lies wholly beyond `range` of the eye or wholly behind it.
-bool outOfSight(const Aabb& b, Vec3 eye, Vec3 forward, float range) {
-    const Vec3 nearest{std::clamp(eye.x, b.min.x, b.max.x), std::clamp(eye.y, b.min.y, b.max.y),
-                       std::clamp(eye.z, b.min.z, b.max.z)};
-    if ((nearest - eye).length() > range) return true;
-    const Vec3 c = (b.min + b.max) * 0.5f - eye, h = (b.max - b.min) * 0.5f;
-    const float reach =
-        std::fabs(forward.x) * h.x + std::fabs(forward.y) * h.y + std::fabs(forward.z) * h.z;
-    return c.dot(forward) + reach <= 0;
-}
+// The camera's view as planes through the eye, each normal pointing into the view: behind,
+// left, right, below, above.
+struct View {
+    Vec3 eye;
+    Vec3 normals[5];
+    float range;
+
+    View(const Camera& cam, Screen screen, float r) : eye(cam.object().position()), range(r) {
+        const SceneObject& o = cam.object();
+        const Quat q = o.rotation();
+        const Vec3 f = q.rotate({0, 0, 1}), right = q.rotate({1, 0, 0}), up = q.rotate({0, 1, 0});
+        const float v = std::tan(cam.fieldOfView * 3.14159265f / 360);
+        const float hor = v * static_cast<float>(screen.width) / static_cast<float>(screen.height);
+        normals[0] = f;
+        normals[1] = f * hor + right;
+        normals[2] = f * hor - right;
+        normals[3] = f * v + up;
+        normals[4] = f * v - up;
+    }
+
+    // Whether a box lies wholly beyond the range, or wholly outside one of the planes: then no
+    // point of it shows on the screen.
+    bool misses(const Aabb& b) const {
+        const Vec3 nearest{std::clamp(eye.x, b.min.x, b.max.x), std::clamp(eye.y, b.min.y, b.max.y),
+                           std::clamp(eye.z, b.min.z, b.max.z)};
+        if ((nearest - eye).length() > range) return true;
+        const Vec3 c = (b.min + b.max) * 0.5f - eye, h = (b.max - b.min) * 0.5f;
+        for (const Vec3& n : normals) {
+            const float reach = std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z;
+            if (c.dot(n) + reach <= 0) return true;
+        }
+        return false;
+    }
+};
 
 // A ray hits at most this many character colliders on its way before it gives up on the target.
 constexpr int kMaxSeeThrough = 8;
 
+// Whether a segment from `from` along the unit `dir` for `length` meets a box (half extents
+// `half` about the origin, in the box's own frame).
+bool segmentHitsBox(Vec3 from, Vec3 dir, float length, Vec3 half) {
+    float t0 = 0, t1 = length;
+    const float o[3] = {from.x, from.y, from.z}, d[3] = {dir.x, dir.y, dir.z};
+    const float h[3] = {half.x, half.y, half.z};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < 1e-9f) {
+            if (o[a] < -h[a] || o[a] > h[a]) return false;
+            continue;
+        }
+        float n = (-h[a] - o[a]) / d[a], x = (h[a] - o[a]) / d[a];
+        if (n > x) std::swap(n, x);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, x);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool segmentHitsBall(Vec3 from, Vec3 dir, float length, Vec3 centre, float radius) {
+    const Vec3 m = from - centre;
+    const float b = m.dot(dir), c = m.dot(m) - radius * radius;
+    if (c <= 0) return true;  // starts inside
+    const float disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    return -b - std::sqrt(disc) <= length;
+}
+
 }  // namespace
+
+// What may stand between the camera and the targets, gathered once a search so that each target
+// costs no physics query of its own: the walls' boxes and balls, tested exactly here, and the
+// boxes around anything else (ground from a height grid, say), which only the physics world's
+// ray can judge. Characters never hide one another; one whose own colliders lie on the wall
+// layers is left to the ray too, which stops at it.
+struct LockOnTargetBase::Occluders {
+    struct Box {
+        Vec3 centre;
+        Quat toLocal;
+        Vec3 half;
+    };
+    struct Ball {
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<Box> boxes;
+    std::vector<Ball> balls;
+    std::vector<Aabb> others;
+    std::vector<const SceneObject*> characters;
+
+    void add(const Overlap& hit) {
+        const Collider* c = hit.collider.get();
+        SceneObject* o = hit.object.get();
+        if (!c || !o) return;
+        if (const SceneObject* owner = findCharacterObject(*o)) {
+            characters.push_back(owner);
+            return;
+        }
+        const Vec3 scale = o->lossyScale();
+        const std::optional<ColliderDesc> d =
+            c->shape({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        if (!d) return;
+        const Quat turn = o->rotation();
+        const Vec3 centre = o->position() + turn.rotate(d->centre);
+        if (d->shape == Shape::Box) {
+            boxes.push_back({centre, (turn * d->rotation).conjugate(), d->halfExtents});
+        } else if (d->shape == Shape::Sphere) {
+            balls.push_back({centre, d->radius});
+        } else if (auto b = c->bounds()) {
+            others.push_back(*b);
+        }
+    }
+
+    // True: a wall is in the way; false: nothing is; nullopt: ask the physics world.
+    std::optional<bool> blocked(Vec3 eye, Vec3 at, const SceneObject& target) const {
+        if (std::find(characters.begin(), characters.end(), &target) != characters.end())
+            return std::nullopt;
+        const Vec3 d = at - eye;
+        const float length = d.length();
+        if (length <= 0) return false;
+        const Vec3 dir = d / length;
+        for (const Box& b : boxes)
+            if (segmentHitsBox(b.toLocal.rotate(eye - b.centre), b.toLocal.rotate(dir), length,
+                               b.half))
+                return true;
+        for (const Ball& b : balls)
+            if (segmentHitsBall(eye, dir, length, b.centre, b.radius)) return true;
+        for (const Aabb& b : others) {
+            const Vec3 mid = (b.min + b.max) * 0.5f;
+            if (segmentHitsBox(eye - mid, dir, length, (b.max - b.min) * 0.5f)) return std::nullopt;
+        }
+        return false;
+    }
+};
 
 void LockOnTargetBase::start() {
     if (!camera) {
@@ -92,8 +210,8 @@ std::vector<ObjectRef> LockOnTargetBase::visibleTargets() {
     Physics* physics = engine().subsystem<Physics>();
     if (!cam || !physics || !(range > 0)) return out;
     const Vec3 eye = cam->object().position();
-    const Vec3 forward = cam->object().forward();
     const Screen screen = screenOf(engine());
+    const View view(*cam, screen, range);
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
 
     struct Seen {
@@ -102,16 +220,31 @@ std::vector<ObjectRef> LockOnTargetBase::visibleTargets() {
     };
     std::vector<Seen> seen;
     std::vector<const SceneObject*> checked;
-    // Boxes only: every candidate is tested below anyway. The query brings the world up to
-    // date once; the rays below go to the world directly.
+    // One query for the characters and the walls alike, boxes only: every candidate is tested
+    // below anyway. It brings the world up to date once; the rays below (if any) go to the
+    // world directly.
     const Vec3 reach{range, range, range};
-    for (const Overlap& hit : physics->overlapBounds({eye - reach, eye + reach}, targetLayers)) {
-        // A collider wholly out of range or behind the camera cannot show a character: skip
-        // it before looking for one (most of a crowd around the camera goes here).
-        const Collider* collider = hit.collider.get();
-        const auto near = collider ? collider->bounds() : std::nullopt;
-        if (!near || outOfSight(*near, eye, forward, range)) continue;
-        SceneObject* part = hit.object.get();
+    const std::vector<Overlap> near =
+        physics->overlapBounds({eye - reach, eye + reach}, targetLayers | wallLayers);
+    Occluders walls;
+    std::vector<const Overlap*> candidates;
+    for (const Overlap& hit : near) {
+        const SceneObject* o = hit.object.get();
+        if (!o) continue;
+        const std::uint32_t layer = 1u << (static_cast<unsigned>(o->layer()) & 31u);
+        // A segment from the eye to a point in view stays in view: a wall outside it hides
+        // nobody.
+        if ((layer & wallLayers) && !(hit.bounds && view.misses(*hit.bounds))) walls.add(hit);
+        if (layer & targetLayers) candidates.push_back(&hit);
+    }
+    for (const Overlap* hit : candidates) {
+        // A collider wholly out of range or outside the view cannot show a character: skip it
+        // before looking for one (most of a crowd around the camera goes here). A character
+        // shows by the centre of its colliders, which lies in the view only if one of them
+        // does, for characters whose parts keep together (a body, not two hands spread either
+        // side of the screen).
+        if (!hit->bounds || view.misses(*hit->bounds)) continue;
+        SceneObject* part = hit->object.get();
         SceneObject* t = part ? findCharacterObject(*part) : nullptr;
         if (!t || std::find(checked.begin(), checked.end(), t) != checked.end()) continue;
         checked.push_back(t);
@@ -123,7 +256,10 @@ std::vector<ObjectRef> LockOnTargetBase::visibleTargets() {
         if (distance > range) continue;
         const Vec3 p = cam->worldToScreen(box.centre, screen);
         if (p.z <= cam->nearPlane || p.x < 0 || p.x > w || p.y < 0 || p.y > h) continue;
-        if (hidden(*physics, eye, box.centre, *t)) continue;
+        if (wallLayers != 0) {
+            const std::optional<bool> blocked = walls.blocked(eye, box.centre, *t);
+            if (blocked ? *blocked : hidden(*physics, eye, box.centre, *t)) continue;
+        }
         seen.push_back({t->ref(), std::hypot(p.x - w / 2, p.y - h / 2), distance});
     }
     std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {

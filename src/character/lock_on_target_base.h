@@ -78,7 +78,9 @@ class LockOnTargetBase : public Component {
     void start() override;
 
   private:
-    // Whether a wall stands between the camera and the point of the target.
+    struct Occluders;
+    // Whether a wall stands between the camera and the point of the target, by the physics
+    // world's rays (the search tests what it can itself first).
     bool hidden(Physics& physics, Vec3 eye, Vec3 at, const SceneObject& target) const;
 
     std::vector<ObjectRef> targets_;  // as collected at lock-on

@@ -66,6 +66,7 @@ struct Yard {
         o.setPosition(feet);
         o.add<CapsuleCollider>(0.35f, 1.8f, Vec3{0, 0.9f, 0});
         o.add<TestCharacter>();
+        if (layered) o.setLayer(kCharacterLayer);
         return o;
     }
     SceneObject& wall(Vec3 at, Vec3 size) {
@@ -74,6 +75,27 @@ struct Yard {
         o.add<BoxCollider>(size);
         return o;
     }
+    // Walls on the first layer, characters (made after this) on a layer of their own, the way a
+    // fighting scene lays them out.
+    void ownLayers() {
+        lock.wallLayers = 1u;
+        lock.targetLayers = 1u << kCharacterLayer;
+        layered = true;
+    }
+    // Ground rising to a ridge `height` high across the view at z = 5, from z 0 to 10.
+    SceneObject& ridge(float height) {
+        auto grid = std::make_shared<Heightfield>();
+        grid->rows = grid->columns = 3;
+        grid->cellSize = 5;
+        grid->maxHeight = height;
+        grid->heights = {0, 0, 0, height, height, height, 0, 0, 0};
+        SceneObject& o = e.createObject("Ground");
+        o.add<TerrainCollider>().heightfield = grid;
+        o.get<TerrainCollider>()->centre = {-5, 0, 0};
+        return o;
+    }
+    static constexpr int kCharacterLayer = 8;
+    bool layered = false;
     static TestCharacter& of(SceneObject& o) { return *o.get<TestCharacter>(); }
     void lockOn(bool on) { cam.sendMessage("UpdateLockOn", on); }
     void change(int step) { cam.sendMessage("ChangeTarget", step); }
@@ -150,6 +172,77 @@ TEST(LockOnSight, WhoTheCameraCanSee) {
          [](Yard& y) {
              y.character("It", {0, 0, 10});
              y.character("Me", {0, 0, 2}, "Player");
+         },
+         true},
+        // Walls and characters on layers of their own: the search tests the walls itself.
+        {"behind a turned wall",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.wall({0, 1.5f, 5}, {4, 3, 0.2f}).setRotation(Quat::euler(0, 40, 0));
+         },
+         false},
+        {"beside a turned wall",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.wall({2.5f, 1.5f, 5}, {2, 3, 0.2f}).setRotation(Quat::euler(0, 30, 0));
+         },
+         true},
+        {"behind a low wall, its own layers",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.wall({0, 0.3f, 5}, {4, 0.6f, 0.2f});
+         },
+         true},
+        {"behind a boulder",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.e.createObject("Boulder").add<SphereCollider>(1.f, Vec3{0, 1.2f, 5});
+         },
+         false},
+        {"behind a pillar",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             SceneObject& pillar = y.e.createObject("Pillar");
+             pillar.setPosition({0, 0, 5});
+             pillar.add<CapsuleCollider>(0.5f, 4.f, Vec3{0, 2, 0});
+         },
+         false},
+        {"behind a ridge of the ground",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.ridge(3);
+         },
+         false},
+        {"over low ground",
+         [](Yard& y) {
+             y.ownLayers();
+             y.character("It", {0, 0, 8});
+             y.ridge(0.3f);
+         },
+         true},
+        {"behind another character, its own layers",
+         [](Yard& y) {
+             y.ownLayers();
+             y.lock.targetTags = {"Enemy"};
+             y.character("It", {0, 0, 10});
+             y.character("Shield", {0, 0, 5}, "Ally");
+         },
+         true},
+        {"a weapon in another character's hand in the way",
+         [](Yard& y) {
+             y.ownLayers();
+             y.lock.targetTags = {"Enemy"};
+             y.character("It", {0, 0, 10});
+             SceneObject& ally = y.character("Ally", {0, 0, 5}, "Ally");
+             SceneObject& shield = y.e.createObject("Shield", &ally);
+             shield.setLocalPosition({0, 1.3f, -0.5f});
+             shield.add<BoxCollider>(Vec3{1, 1, 0.05f});  // on the wall layer
          },
          true},
         {"dead",

@@ -594,7 +594,10 @@ std::vector<Overlap> Physics::overlapSphere(Vec3 centre, float radius, std::uint
 std::vector<Overlap> Physics::overlapBounds(const Aabb& box, std::uint32_t layerMask,
                                             QueryTriggers triggers) {
     sync();
-    return overlapsOf(world_.overlapBounds(box, layerMask, triggers));
+    std::vector<Aabb> boxes;
+    std::vector<Overlap> out = overlapsOf(world_.overlapBounds(box, layerMask, triggers, &boxes));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].bounds = boxes[i];
+    return out;
 }
 
 std::vector<Overlap> Physics::overlapsOf(const std::vector<ColliderRef>& found) const {

@@ -49,6 +49,9 @@ struct RaycastHit {
 struct Overlap {
     ObjectRef object;
     Ref<Collider> collider;
+    // overlapBounds only: the collider's world box as the broad phase keeps it (a few
+    // centimetres larger than its shape).
+    std::optional<Aabb> bounds;
 };
 
 class Physics : public Subsystem {

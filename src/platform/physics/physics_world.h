@@ -291,9 +291,10 @@ class PhysicsWorld {
     // Every enabled collider whose world box meets `box`, ordered by collider index. Boxes only
     // (the broad phase's, a few centimetres larger than the shapes), no shapes: much cheaper
     // than an overlap where many colliders are near, for a search that tests each candidate
-    // itself afterwards.
+    // itself afterwards. `boxes`, when given, gets those boxes, one for each collider found.
     std::vector<ColliderRef> overlapBounds(const Aabb& box, std::uint32_t layerMask = kAllLayers,
-                                           QueryTriggers triggers = QueryTriggers::Ignore) const;
+                                           QueryTriggers triggers = QueryTriggers::Ignore,
+                                           std::vector<Aabb>* boxes = nullptr) const;
 
   private:
     struct Impl;

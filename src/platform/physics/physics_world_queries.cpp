@@ -157,25 +157,30 @@ std::vector<ColliderRef> PhysicsWorld::overlapSphere(Vec3 centre, float radius,
 }
 
 std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint32_t layerMask,
-                                                     QueryTriggers triggers) const {
+                                                     QueryTriggers triggers,
+                                                     std::vector<Aabb>* boxes) const {
     if (!finite(box.min) || !finite(box.max)) reject("overlap box is not finite");
     if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z)
         reject("overlap box has min above max");
     struct Found final : btBroadphaseAabbCallback {
         Found(const Impl& i, const Aabb& b, std::uint32_t m, QueryTriggers t)
             : impl(i), box(b), mask(m), triggers(t) {}
+        void keep(std::uint32_t c, const btVector3& lo, const btVector3& hi) {
+            found.push_back({c, Aabb{fromBt(lo), fromBt(hi)}});
+        }
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!impl.queryAccepts(o, mask, triggers)) return true;
             if (o->getUserIndex2() != kNone) {
-                found.push_back(static_cast<std::uint32_t>(o->getUserIndex2()));
+                keep(static_cast<std::uint32_t>(o->getUserIndex2()), proxy->m_aabbMin,
+                     proxy->m_aabbMax);
                 return true;
             }
             // A body's proxy covers all its solids: with several, keep the ones whose own box
             // meets.
             const auto& b = impl.bodies[static_cast<std::size_t>(o->getUserIndex())];
             if (b.solids.size() == 1) {
-                found.push_back(b.solids[0]);
+                keep(b.solids[0], proxy->m_aabbMin, proxy->m_aabbMax);
                 return true;
             }
             const btTransform pose = Impl::bodyPose(b);
@@ -186,7 +191,7 @@ std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint3
                 slot.shape->getAabb(pose * Impl::localPose(slot), lo, hi);
                 if (lo.x() <= box.max.x && hi.x() >= box.min.x && lo.y() <= box.max.y &&
                     hi.y() >= box.min.y && lo.z() <= box.max.z && hi.z() >= box.min.z)
-                    found.push_back(c);
+                    keep(c, lo, hi);
             }
             return true;
         }
@@ -194,14 +199,25 @@ std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint3
         Aabb box;
         std::uint32_t mask;
         QueryTriggers triggers;
-        std::vector<std::uint32_t> found;
+        std::vector<std::pair<std::uint32_t, Aabb>> found;
     } cb(*impl_, box, layerMask, triggers);
     impl_->broadphase.aabbTest(toBt(box.min), toBt(box.max), cb);
-    std::sort(cb.found.begin(), cb.found.end());
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    using Hit = std::pair<std::uint32_t, Aabb>;
+    std::stable_sort(cb.found.begin(), cb.found.end(),
+                     [](const Hit& a, const Hit& b) { return a.first < b.first; });
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end(),
+                               [](const Hit& a, const Hit& b) { return a.first == b.first; }),
+                   cb.found.end());
     std::vector<ColliderRef> out;
     out.reserve(cb.found.size());
-    for (std::uint32_t c : cb.found) out.push_back(impl_->ref(c));
+    if (boxes) {
+        boxes->clear();
+        boxes->reserve(cb.found.size());
+    }
+    for (const Hit& h : cb.found) {
+        out.push_back(impl_->ref(h.first));
+        if (boxes) boxes->push_back(h.second);
+    }
     return out;
 }
 
