@@ -419,10 +419,17 @@ void buildDummies(Engine& e, const GraphPtr& graph) {
 }
 
 // Sparring partners: fighters with a sword in hand.
-void buildOpponents(Engine& e, const GraphPtr& graph) {
+void buildOpponents(Engine& e, const GraphPtr& graph, int count) {
     // The second waits at the far end, looking along the fence, until someone comes to it.
-    const std::tuple<const char*, Vec3, float> at[] = {{"Opponent1", {-2.5f, 0, 21}, 180},
-                                                       {"Opponent2", {7, 0, 29}, 90}};
+    std::vector<std::tuple<std::string, Vec3, float>> at = {{"Opponent1", {-2.5f, 0, 21}, 180},
+                                                            {"Opponent2", {7, 0, 29}, 90}};
+    at.resize(static_cast<std::size_t>(std::min(count, 2)));
+    // More (for measuring a crowded fight): in rows of five across the yard, facing the hangar.
+    for (int i = 2; i < count; ++i)
+        at.emplace_back("Opponent" + std::to_string(i + 1),
+                        Vec3{-6 + 3 * static_cast<float>((i - 2) % 5), 0,
+                             24 + 2.5f * static_cast<float>((i - 2) / 5)},
+                        180.f);
     for (const auto& [name, where, turn] : at) {
         SceneObject& o = standingFigure(
             e, name, onYard(where), turn,
@@ -431,7 +438,7 @@ void buildOpponents(Engine& e, const GraphPtr& graph) {
         SceneObject* hand =
             o.get<Skeleton>()->bone(HumanBone::RightHand)->child(kWeaponHandlers[0]);
         // The second one's cudgel knocks whoever it strikes off their feet.
-        const bool second = name[8] == '2';
+        const bool second = name == "Opponent2";
         SceneObject& weapon = item(e, hand,
                                    {second ? "Cudgel" : "Sword",
                                     kWeaponHandlers[0],
@@ -547,6 +554,10 @@ void buildPauseScreen(Engine& e, SceneObject& root, TrainingGround& control) {
 }  // namespace
 
 void buildTraining(Engine& e) {
+    buildCrowdedTraining(e, 2);
+}
+
+void buildCrowdedTraining(Engine& e, int opponents) {
     SceneObject& root = e.createObject(std::string(scenes::Training));
     auto& control = root.add<TrainingGround>();
     const FigureKit kit = makeFigureKit();
@@ -556,7 +567,7 @@ void buildTraining(Engine& e) {
     const GraphPtr fighter = fighterGraph(kit);
     buildRacks(e, root);
     buildDummies(e, fighter);
-    buildOpponents(e, fighter);
+    buildOpponents(e, fighter, opponents);
     buildLever(e, root);
     SceneObject& camera = buildCamera(e, root);
     FightHud fight;

@@ -9,5 +9,8 @@ class Engine;
 namespace aisle::content {
 
 void buildTraining(Engine& e);
+// The same ground with `opponents` sparring partners: the first two as above, the others in rows
+// across the yard (for measuring a crowded fight).
+void buildCrowdedTraining(Engine& e, int opponents);
 
 }  // namespace aisle::content
