@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "character/character_interface.h"
 #include "character/lock_on_target_base.h"
+#include "character/test_character.h"
 #include "cpu_time.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
@@ -37,18 +37,6 @@ using bench::cpuNs;
 constexpr int kCharacters = 100;
 constexpr float kRange = 25;
 constexpr int kWallLayer = 0, kCharacterLayer = 8;
-
-class Figure : public Component, public ICharacter {
-  public:
-    float startingHealth() const override { return 100; }
-    float currentHealth() const override { return 100; }
-    void setCurrentHealth(float) override {}
-    bool ragdolled() const override { return false; }
-    void setRagdolled(bool) override {}
-    void ResetRagdoll() override {}
-    void EnableRagdoll() override {}
-    void RagdollGettingUp() override {}
-};
 
 struct Wall {
     Vec3 min, max;
@@ -105,7 +93,7 @@ struct Yard {
             c.setTag("Enemy");
             c.setLayer(kCharacterLayer);
             c.add<CapsuleCollider>(0.35f, 1.8f, Vec3{0, 0.9f, 0});
-            c.add<Figure>();
+            c.add<test::TestCharacter>();
             centres.push_back(feet + Vec3{0, 0.9f, 0});
             characters.push_back(c.ref());
         }

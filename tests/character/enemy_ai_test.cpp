@@ -16,11 +16,14 @@
 #include "character/melee_equipment_manager.h"
 #include "character/melee_items.h"
 #include "character/ragdoll.h"
+#include "character/sprite_health.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/anim/skeleton.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace aisle::test {
 namespace {
@@ -42,11 +45,16 @@ class Arena : public ::testing::Test {
     HumanoidClips clips = makeHumanoidClips();
     GraphPtr person = makePersonGraph(clips);
 
-    Arena() {
+    // `realBar`: the game's own floating bar instead of the probe.
+    explicit Arena(bool realBar = false) {
         e.registerType<CharacterMotor>("CharacterMotor");
         e.registerType<EnemyAI>("EnemyAI");
         e.registerType<Ragdoll>("Ragdoll");
-        e.registerType<BarProbe>("SpriteHealth");
+        if (realBar) {
+            e.registerType<SpriteHealth>("SpriteHealth");
+        } else {
+            e.registerType<BarProbe>("SpriteHealth");
+        }
         e.trace().setOutput(&trace);
         SceneObject& floor = e.createObject("Floor");
         floor.setPosition({0, -0.5f, 0});
@@ -256,6 +264,64 @@ TEST_F(Arena, EachHitGoesToItsBarAndAtNoHealthItGoesDownIntoARagdoll) {
     EXPECT_EQ(f.ai.mode(), EnemyAI::Mode::Down);
     EXPECT_EQ(f.object.get<Ragdoll>()->state(), Ragdoll::State::Ragdolled);  // it stays down
     EXPECT_EQ(f.bar.hits.size(), 3u);
+}
+
+// The same hits reaching the game's own floating bar: its health bar, the delayed bar running
+// down behind it, the run's counter, and the bar gone with its character.
+class RealBarArena : public Arena {
+  protected:
+    RealBarArena() : Arena(true) {}
+    struct Bar {
+        SceneObject& object;
+        Slider& health;
+        Slider& delayed;
+        Text& counter;
+    };
+    Bar barOn(SceneObject& figure) {
+        SceneObject& o = e.createObject("HealthBar", &figure);
+        o.setLocalPosition({0, 2.1f, 0});
+        Slider& health = e.createObject("Health", &o).add<Slider>();
+        Slider& delayed = e.createObject("Delayed", &o).add<Slider>();
+        Text& counter = e.createObject("Counter", &o).add<Text>();
+        auto& sprite = o.add<SpriteHealth>();
+        sprite.healthSlider = health.refAs<Slider>();
+        sprite.damageDelay = delayed.refAs<Slider>();
+        sprite.damageCounter = counter.refAs<Text>();
+        sprite.smoothDamageDelay = 5;
+        return {o, health, delayed, counter};
+    }
+};
+
+TEST_F(RealBarArena, EachHitShowsOnTheBarAndTheBarGoesWithItsCharacter) {
+    SceneObject& o = person_("Enemy", {0, 0, 0}, 0);
+    o.setTag("Enemy");
+    o.add<EnemyAI>();
+    const Bar bar = barOn(o);
+    SceneObject& p = player({0, 0, 2});
+    run(0.2);
+    EXPECT_FLOAT_EQ(bar.health.maxValue(), 100);
+    EXPECT_FLOAT_EQ(bar.health.value(), 100);
+    o.sendMessage("TakeDamage", Damage(30, false, false, p.ref(), Recoil_ID::low));
+    EXPECT_EQ(bar.counter.text(), "30");
+    EXPECT_FLOAT_EQ(bar.health.value(), 70);
+    run(0.2);  // 5 a frame: the delayed bar has caught up
+    EXPECT_FLOAT_EQ(bar.delayed.value(), 70);
+    EXPECT_EQ(bar.counter.text(), "30") << "kept a while after the run";
+    run(1.6);
+    EXPECT_EQ(bar.counter.text(), "");
+    // Two quick hits make one run.
+    o.sendMessage("TakeDamage", Damage(5, false, false, p.ref(), Recoil_ID::low));
+    o.sendMessage("TakeDamage", Damage(7, false, false, p.ref(), Recoil_ID::low));
+    EXPECT_EQ(bar.counter.text(), "12");
+    EXPECT_FLOAT_EQ(bar.health.value(), 58);
+    run(0.3);
+    // The fatal one counts only what was left (a new run: the last one has run down), and the
+    // bar goes with its character.
+    const ObjectRef kept = bar.object.ref();
+    o.sendMessage("TakeDamage", Damage(100, false, false, p.ref(), Recoil_ID::low));
+    EXPECT_EQ(bar.counter.text(), "58");
+    run(0.1);
+    EXPECT_FALSE(kept.get());
 }
 
 // Its chances come from the engine's seeded numbers: the same seed, the same fight.

@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for anything with health that can become a ragdoll: health and the ragdoll flag
-// as plain fields, for the kit's tests that only read them.
+// as plain fields, for the kit's tests that only read them, and the lock-on benchmark's crowd.
 #include "character/character_interface.h"
 #include "platform/component.h"
 
