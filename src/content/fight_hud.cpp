@@ -78,7 +78,7 @@ SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float heigh
     // The delayed bar shows through where the health bar has already dropped.
     Slider& delayed = fillBar(c, "DamageDelay", at::bottom, {0, 2}, {96, 12}, kDelayed, kBarBack);
     Slider& health = fillBar(c, "Health", at::bottom, {0, 2}, {96, 12}, kHealth, kClear);
-    Text& counter = label(c, "DamageCounter", "", at::top, {0, 0}, {100, 24}, 20, palette::white);
+    Text& counter = label(c, "DamageCounter", "", at::top, {0, 0}, {100, 26}, 24, palette::white);
     counter.raycastTarget = false;
     auto& sprite = bar.add<SpriteHealth>();
     sprite.healthSlider = health.refAs<Slider>();

@@ -1,6 +1,7 @@
 // Every screen of the game fits whole into windows of any shape, and its text stays readable:
 // each scene is built on a wide, a tall and the smallest allowed screen with every panel shown,
-// and every button, food item and label must lie inside the screen, no text under 14 px.
+// and every button, food item and label must lie inside the screen (but for the bars floating
+// over the scene), no text under 14 px.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -60,7 +61,10 @@ TEST_P(ScreenFit, EverythingIsInsideAndReadable) {
         if (!matters) continue;
         ++checked;
         const Rect& r = it.rect;
-        if (r.min.x < -slack || r.min.y < -slack || r.max.x > w + slack || r.max.y > h + slack)
+        // A world canvas floats over what it belongs to and leaves the screen with it.
+        const bool floating = it.canvas && it.canvas->space == Canvas::Space::World;
+        if (!floating &&
+            (r.min.x < -slack || r.min.y < -slack || r.max.x > w + slack || r.max.y > h + slack))
             outside << "\n  " << pathOf(o) << " at (" << r.min.x << ", " << r.min.y << ")-("
                     << r.max.x << ", " << r.max.y << ")";
         if (it.text && !it.text->text().empty() && it.text->fontSize * it.scale < kSmallestText)
