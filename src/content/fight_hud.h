@@ -50,6 +50,6 @@ Slider& fillBar(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 
 
 // The floating bar over a figure's head (`height` metres above its feet): the health bar over the
 // delayed one and the damage counter above them, on a world canvas facing the camera.
-SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float height = 2.15f);
+SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float height = 2.05f);
 
 }  // namespace aisle::content
