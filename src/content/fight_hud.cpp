@@ -84,7 +84,7 @@ SpriteHealth& floatingHealthBar(Engine& engine, SceneObject& figure, float heigh
     sprite.healthSlider = health.refAs<Slider>();
     sprite.damageDelay = delayed.refAs<Slider>();
     sprite.damageCounter = counter.refAs<Text>();
-    sprite.smoothDamageDelay = 0.5f;  // 30 health a second
+    sprite.smoothDamageDelay = 1;  // 60 health a second
     return sprite;
 }
 
