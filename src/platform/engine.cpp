@@ -1,6 +1,24 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AISLE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define AISLE_ASAN 1
+#endif
+#if defined(AISLE_ASAN) && __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#define AISLE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define AISLE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define AISLE_POISON(p, n) ((void)(p), (void)(n))
+#define AISLE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace aisle {
 
@@ -26,6 +44,10 @@ Engine::~Engine() {
         for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
         flushDestroys();
     }
+    for (void* p : spareObjects_) {
+        AISLE_UNPOISON(p, sizeof(SceneObject));
+        ::operator delete(p);
+    }
 }
 
 // --- types ----------------------------------------------------------------------------------
@@ -35,10 +57,50 @@ const TypeInfo* Engine::typeByName(std::string_view name) const {
     return it == typesByName_.end() ? nullptr : it->second;
 }
 
+void Engine::cacheType(const std::type_info* key, const TypeInfo& info) {
+    if ((typeCacheUsed_ + 1) * 2 > typeCache_.size()) {
+        std::vector<TypeSlot> old;
+        old.swap(typeCache_);
+        typeCache_.assign(old.empty() ? 64 : old.size() * 2, TypeSlot{});
+        typeCacheUsed_ = 0;
+        for (const TypeSlot& s : old)
+            if (s.key) cacheType(s.key, *s.info);
+    }
+    const std::size_t mask = typeCache_.size() - 1;
+    std::size_t i = typeSlotOf(key, mask);
+    while (typeCache_[i].key && typeCache_[i].key != key) i = (i + 1) & mask;
+    if (!typeCache_[i].key) ++typeCacheUsed_;
+    typeCache_[i] = {key, &info};
+}
+
 // --- objects ----------------------------------------------------------------------------------
 
+namespace {
+// A scene switch frees a whole scene; what is kept for the next is bounded.
+constexpr std::size_t kMaxSpareObjects = 4096;
+}  // namespace
+
+SceneObject* Engine::makeObject() {
+    if (spareObjects_.empty()) return new SceneObject();
+    void* p = spareObjects_.back();
+    spareObjects_.pop_back();
+    AISLE_UNPOISON(p, sizeof(SceneObject));
+    return new (p) SceneObject();
+}
+
+void Engine::freeObject(SceneObject* o) {
+    if (spareObjects_.size() >= kMaxSpareObjects) {
+        delete o;
+        return;
+    }
+    o->~SceneObject();
+    spareObjects_.push_back(o);
+    // A pointer kept to a freed object still fails under ASan, as it would after delete.
+    AISLE_POISON(o, sizeof(SceneObject));
+}
+
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
-    auto* o = new SceneObject();
+    SceneObject* o = makeObject();
     o->engine_ = this;
     o->table_ = &objects_;
     o->id_ = objects_.insert(o);
@@ -388,7 +450,7 @@ void Engine::flushDestroys() {
         for (auto& c : o->components_) components_.erase(c->id_);
         objects_.erase(o->id_);
         --objectCount_;
-        delete o;
+        freeObject(o);
     }
 }
 

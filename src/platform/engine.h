@@ -197,6 +197,26 @@ class Engine {
     };
     template <class T>
     const TypeInfo& typeFor();
+    // add<T>() finds its type on every call: by the address of T's type_info, one probe of an
+    // open-addressed table, instead of hashing the type's name.
+    struct TypeSlot {
+        const std::type_info* key = nullptr;
+        const TypeInfo* info = nullptr;
+    };
+    static std::size_t typeSlotOf(const std::type_info* key, std::size_t mask) {
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::size_t>((bits >> 4) * 0x9e3779b97f4a7c15ull >> 32) & mask;
+    }
+    const TypeInfo* cachedType(const std::type_info* key) const {
+        if (typeCache_.empty()) return nullptr;
+        const std::size_t mask = typeCache_.size() - 1;
+        for (std::size_t i = typeSlotOf(key, mask);; i = (i + 1) & mask) {
+            const TypeSlot& s = typeCache_[i];
+            if (s.key == key) return s.info;
+            if (!s.key) return nullptr;
+        }
+    }
+    void cacheType(const std::type_info* key, const TypeInfo& info);
     void wake(SceneObject& o);
     // Awake and onEnable of one component. One that throws refuses: it is removed, and the
     // first refusal reaches the caller of the outermost step (a build, a template, setActive,
@@ -255,6 +275,10 @@ class Engine {
     void applySceneSwitch();
     void buildScene(const std::string& name);
     void forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& fn) const;
+    // Objects are made and freed by the thousand (sounds, marks, debris): a freed one's memory
+    // waits here for the next, so neither goes through the allocator's slow bins.
+    SceneObject* makeObject();
+    void freeObject(SceneObject* o);
 
     Time time_;
     double fixedAccumulator_ = 0;
@@ -263,9 +287,12 @@ class Engine {
     Assets assets_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, const TypeInfo*> defaultTypes_;
+    std::vector<TypeSlot> typeCache_;  // a power of two, at most half full
+    std::size_t typeCacheUsed_ = 0;
     std::map<std::string, const TypeInfo*, std::less<>> typesByName_;
 
     SlotTable<SceneObject> objects_;
+    std::vector<void*> spareObjects_;  // memory of freed objects, poisoned under ASan
     SlotTable<Component> components_;
     Scheduler scheduler_;
     // Scene roots then survivors, in creation order; null where one was destroyed or moved.
@@ -360,9 +387,12 @@ const TypeInfo& Engine::registerType(std::string_view name) {
 
 template <class T>
 const TypeInfo& Engine::typeFor() {
-    if (auto it = defaultTypes_.find(std::type_index(typeid(T))); it != defaultTypes_.end())
-        return *it->second;
-    return registerType<T>(typeid(T).name());
+    if (const TypeInfo* hit = cachedType(&typeid(T))) return *hit;
+    auto it = defaultTypes_.find(std::type_index(typeid(T)));
+    const TypeInfo& info =
+        it != defaultTypes_.end() ? *it->second : registerType<T>(typeid(T).name());
+    cacheType(&typeid(T), info);
+    return info;
 }
 
 template <class T, class... A>
