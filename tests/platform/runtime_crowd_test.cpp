@@ -203,5 +203,54 @@ TEST(RuntimeCrowd, RootsKeepSceneOrderWhenMostGo) {
     EXPECT_EQ(walked, now);
 }
 
+// Types met for the first time by add<T>(), more of them than the lookup's first table holds.
+template <int N>
+class Kind : public Component {};
+
+template <int... N>
+std::vector<const TypeInfo*> addKinds(SceneObject& o, std::integer_sequence<int, N...>) {
+    return {&o.add<Kind<N>>().type()...};
+}
+
+TEST(RuntimeCrowd, ManyTypesEachKeepTheirOwnRecord) {
+    Engine e;
+    SceneObject& first = e.createObject("First");
+    SceneObject& again = e.createObject("Again");
+    const auto kinds = std::make_integer_sequence<int, 80>{};
+    const std::vector<const TypeInfo*> types = addKinds(first, kinds);
+    EXPECT_EQ(addKinds(again, kinds), types);  // the same record on a second add
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(e.typeByName(types[i]->name), types[i]);
+        for (std::size_t k = 0; k < i; ++k) ASSERT_NE(types[k], types[i]);
+    }
+    EXPECT_EQ(first.get<Kind<79>>(), first.components().back().get());
+}
+
+TEST(RuntimeCrowd, ObjectsMadeAfterOthersWereFreedStartAfresh) {
+    Engine e;
+    std::vector<ObjectRef> gone;
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = e.createObject("Old");
+        o.setTag("Crate");
+        o.setLocalPosition({1, 2, 3});
+        o.setActive(false);
+        o.add<Owner>();
+        e.createObject("Child", &o);
+        gone.push_back(o.ref());
+        e.destroy(o);
+    }
+    e.frame(kFrame);
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = e.createObject("New");
+        EXPECT_TRUE(o.components().empty());
+        EXPECT_TRUE(o.children().empty());
+        EXPECT_EQ(o.tag(), "");
+        EXPECT_TRUE(o.activeInHierarchy());
+        EXPECT_EQ(o.position().x, 0.f);
+    }
+    for (const ObjectRef& r : gone) EXPECT_FALSE(r);
+    EXPECT_EQ(e.objectCount(), 50u);
+}
+
 }  // namespace
 }  // namespace aisle
