@@ -56,7 +56,7 @@ class Component {
     void removeSelf();
 
     // Runs a named operation of this component at once; false when the type has none.
-    bool call(OpId op, const Arg& arg = {});
+    bool call(OpId op, const Arg& arg = kNoArg);
 
   protected:
     virtual void awake() {}

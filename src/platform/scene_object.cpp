@@ -171,15 +171,6 @@ void SceneObject::sendMessage(std::string_view op, const Arg& arg) {
     if (id != kNoOp) sendMessage(id, arg);
 }
 
-void SceneObject::sendMessage(OpId op, const Arg& arg) {
-    // By index: a receiver may add components (appended) or remove some (deferred).
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component& c = *components_[i];
-        if (c.removed_) continue;
-        if (const Handler* h = c.type_->handler(op)) (*h)(c, op, arg);
-    }
-}
-
 void SceneObject::sendMessageUpwards(std::string_view op, const Arg& arg) {
     OpId id = engine_->ops().find(op);
     if (id != kNoOp) sendMessageUpwards(id, arg);
