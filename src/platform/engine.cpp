@@ -3,22 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define AISLE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define AISLE_ASAN 1
-#endif
-#if defined(AISLE_ASAN) && __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#define AISLE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define AISLE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define AISLE_POISON(p, n) ((void)(p), (void)(n))
-#define AISLE_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "platform/poison.h"
 
 namespace aisle {
 
@@ -44,9 +29,10 @@ Engine::~Engine() {
         for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
         flushDestroys();
     }
-    for (void* p : spareObjects_) {
-        AISLE_UNPOISON(p, sizeof(SceneObject));
-        ::operator delete(p);
+    for (SceneObject* o : spareObjects_) {
+        AISLE_UNPOISON(o, sizeof(SceneObject));
+        o->~SceneObject();
+        arena_.give(o, sizeof(SceneObject));
     }
 }
 
@@ -76,24 +62,28 @@ void Engine::cacheType(const std::type_info* key, const TypeInfo& info) {
 // --- objects ----------------------------------------------------------------------------------
 
 namespace {
-// A scene switch frees a whole scene; what is kept for the next is bounded.
-constexpr std::size_t kMaxSpareObjects = 4096;
+// Freed objects kept whole, their lists' buffers with them; past this many (a scene switch frees
+// a whole scene) only their memory is kept, in the arena.
+constexpr std::size_t kMaxSpareObjects = 16384;
 }  // namespace
 
+static_assert(alignof(SceneObject) <= Arena::kAlign);
+
 SceneObject* Engine::makeObject() {
-    if (spareObjects_.empty()) return new SceneObject();
-    void* p = spareObjects_.back();
+    if (spareObjects_.empty()) return new (arena_.take(sizeof(SceneObject))) SceneObject();
+    SceneObject* o = spareObjects_.back();
     spareObjects_.pop_back();
-    AISLE_UNPOISON(p, sizeof(SceneObject));
-    return new (p) SceneObject();
+    AISLE_UNPOISON(o, sizeof(SceneObject));
+    return o;
 }
 
 void Engine::freeObject(SceneObject* o) {
     if (spareObjects_.size() >= kMaxSpareObjects) {
-        delete o;
+        o->~SceneObject();
+        arena_.give(o, sizeof(SceneObject));
         return;
     }
-    o->~SceneObject();
+    o->recycle();
     spareObjects_.push_back(o);
     // A pointer kept to a freed object still fails under ASan, as it would after delete.
     AISLE_POISON(o, sizeof(SceneObject));

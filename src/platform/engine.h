@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/arena.h"
 #include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -275,11 +276,15 @@ class Engine {
     void applySceneSwitch();
     void buildScene(const std::string& name);
     void forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& fn) const;
-    // Objects are made and freed by the thousand (sounds, marks, debris): a freed one's memory
-    // waits here for the next, so neither goes through the allocator's slow bins.
+    // Objects are made and freed by the thousand (sounds, marks, debris): a freed one waits here
+    // for the next, with its lists' buffers, so neither goes through the allocator.
     SceneObject* makeObject();
     void freeObject(SceneObject* o);
+    template <class T, class... A>
+    T& makeComponent(SceneObject& o, const TypeInfo& type, A&&... args);
 
+    // First: every object and component is freed into it, up to the last the destructor frees.
+    Arena arena_;
     Time time_;
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
@@ -292,7 +297,7 @@ class Engine {
     std::map<std::string, const TypeInfo*, std::less<>> typesByName_;
 
     SlotTable<SceneObject> objects_;
-    std::vector<void*> spareObjects_;  // memory of freed objects, poisoned under ASan
+    std::vector<SceneObject*> spareObjects_;  // freed objects made afresh, poisoned under ASan
     SlotTable<Component> components_;
     Scheduler scheduler_;
     // Scene roots then survivors, in creation order; null where one was destroyed or moved.
@@ -396,10 +401,24 @@ const TypeInfo& Engine::typeFor() {
 }
 
 template <class T, class... A>
+T& Engine::makeComponent(SceneObject& o, const TypeInfo& type, A&&... args) {
+    static_assert(alignof(T) <= Arena::kAlign, "a component aligned beyond the arena's");
+    void* block = arena_.take(sizeof(T));
+    T* c = nullptr;
+    try {
+        c = ::new (block) T(std::forward<A>(args)...);
+    } catch (...) {
+        arena_.give(block, sizeof(T));
+        throw;
+    }
+    static_cast<Component*>(c)->arenaBytes_ = static_cast<std::uint32_t>(sizeof(T));
+    return static_cast<T&>(o.attach(std::unique_ptr<Component>(c), type, detail::phasesOf<T>()));
+}
+
+template <class T, class... A>
 T& SceneObject::add(A&&... args) {
     const TypeInfo& type = engine_->typeFor<T>();
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
-    return static_cast<T&>(attach(std::move(c), type, detail::phasesOf<T>()));
+    return engine_->makeComponent<T>(*this, type, std::forward<A>(args)...);
 }
 
 template <class T, class... A>
@@ -408,8 +427,7 @@ T& SceneObject::addAs(std::string_view typeName, A&&... args) {
     if (!type || type->type != std::type_index(typeid(T)))
         throw std::logic_error("component type not registered for this class: " +
                                std::string(typeName));
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
-    return static_cast<T&>(attach(std::move(c), *type, detail::phasesOf<T>()));
+    return engine_->makeComponent<T>(*this, *type, std::forward<A>(args)...);
 }
 
 template <class T>

@@ -1,12 +1,25 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/engine.h"
 
 namespace aisle {
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::recycle() {
+    constexpr std::size_t kKept = 4;
+    auto components = std::move(components_);
+    auto children = std::move(children_);
+    components.clear();
+    children.clear();
+    this->~SceneObject();
+    new (this) SceneObject();
+    if (components.capacity() <= kKept) components_ = std::move(components);
+    if (children.capacity() <= kKept) children_ = std::move(children);
+}
 
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;

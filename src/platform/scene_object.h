@@ -111,6 +111,8 @@ class SceneObject {
   private:
     friend class Engine;
     SceneObject() = default;
+    // Back to a new object's state, keeping the buffers of its lists when they are small.
+    void recycle();
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases);
     void propagateActive(bool parentActive);
     void collect(std::vector<SceneObject*>& out, bool includeInactive) const;
