@@ -72,6 +72,24 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
+// The aligned forms too: the runtime's arenas take their slabs with them.
+void* operator new(std::size_t n, std::align_val_t a) {
+    void* p =
+        std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
+                                                            ~(static_cast<std::size_t>(a) - 1));
+    if (!p) throw std::bad_alloc();
+    if (heap.on) {
+        ++heap.news;
+        heap.live += static_cast<long long>(malloc_usable_size(p));
+    }
+    return p;
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    operator delete(p);
+}
 #pragma GCC diagnostic pop
 
 void aisle::bench::countHeap(bool on) {

@@ -15,7 +15,7 @@ class Engine;
 inline constexpr std::string_view ApplicationPause = "applicationPause";
 
 // Sends a named message to every active object, in scene order (roots, then survivors).
-void broadcast(Engine& engine, std::string_view op, const Arg& arg = {});
+void broadcast(Engine& engine, std::string_view op, const Arg& arg = kNoArg);
 
 // Traces "focus" {"paused"} and broadcasts "applicationPause" with `paused`.
 void applicationPaused(Engine& engine, bool paused);

@@ -12,6 +12,18 @@
 
 namespace aisle {
 
+void Component::release(Component* c) {
+    Engine* engine = c->engine_;
+    const std::size_t bytes = c->arenaBytes_;
+    void* block = dynamic_cast<void*>(c);  // the whole object, wherever Component sits in it
+    c->~Component();
+    if (bytes) {
+        engine->arena_.give(block, bytes);
+    } else {
+        ::operator delete(block);
+    }
+}
+
 void Component::setEnabled(bool on) {
     if (enabled_ == on || removed_) return;
     enabled_ = on;

@@ -4,6 +4,7 @@
 // enabled and active, disable, destroy. Reports from subsystems (contacts, triggers ...) come
 // through their report interfaces (platform/reports.h), not through hooks here.
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,10 @@ class Component {
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // A component made by SceneObject::add goes back to its engine's arena. (Inline, calling out:
+    // GCC takes an out-of-line one for a free of the Component part of a class that has another
+    // base first.)
+    void operator delete(Component* c, std::destroying_delete_t) { release(c); }
 
     SceneObject& object() const { return *object_; }
     Engine& engine() const { return *engine_; }
@@ -56,7 +61,7 @@ class Component {
     void removeSelf();
 
     // Runs a named operation of this component at once; false when the type has none.
-    bool call(OpId op, const Arg& arg = {});
+    bool call(OpId op, const Arg& arg = kNoArg);
 
   protected:
     virtual void awake() {}
@@ -72,6 +77,7 @@ class Component {
     friend class Engine;
     friend class SceneObject;
     friend class Scheduler;
+    static void release(Component* c);
 
     Engine* engine_ = nullptr;
     SceneObject* object_ = nullptr;
@@ -90,6 +96,7 @@ class Component {
     mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
     std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
     std::uint32_t startSlot_ = 0;             // its place in the start queue while queued
+    std::uint32_t arenaBytes_ = 0;            // its block in the engine's arena (0: not from it)
 };
 
 }  // namespace aisle

@@ -1,6 +1,9 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <new>
+
+#include "platform/poison.h"
 
 namespace aisle {
 
@@ -26,6 +29,11 @@ Engine::~Engine() {
         for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
         flushDestroys();
     }
+    for (SceneObject* o : spareObjects_) {
+        AISLE_UNPOISON(o, sizeof(SceneObject));
+        o->~SceneObject();
+        arena_.give(o, sizeof(SceneObject));
+    }
 }
 
 // --- types ----------------------------------------------------------------------------------
@@ -35,10 +43,54 @@ const TypeInfo* Engine::typeByName(std::string_view name) const {
     return it == typesByName_.end() ? nullptr : it->second;
 }
 
+void Engine::cacheType(const std::type_info* key, const TypeInfo& info) {
+    if ((typeCacheUsed_ + 1) * 2 > typeCache_.size()) {
+        std::vector<TypeSlot> old;
+        old.swap(typeCache_);
+        typeCache_.assign(old.empty() ? 64 : old.size() * 2, TypeSlot{});
+        typeCacheUsed_ = 0;
+        for (const TypeSlot& s : old)
+            if (s.key) cacheType(s.key, *s.info);
+    }
+    const std::size_t mask = typeCache_.size() - 1;
+    std::size_t i = typeSlotOf(key, mask);
+    while (typeCache_[i].key && typeCache_[i].key != key) i = (i + 1) & mask;
+    if (!typeCache_[i].key) ++typeCacheUsed_;
+    typeCache_[i] = {key, &info};
+}
+
 // --- objects ----------------------------------------------------------------------------------
 
+namespace {
+// Freed objects kept whole, their lists' buffers with them; past this many (a scene switch frees
+// a whole scene) only their memory is kept, in the arena.
+constexpr std::size_t kMaxSpareObjects = 16384;
+}  // namespace
+
+static_assert(alignof(SceneObject) <= Arena::kAlign);
+
+SceneObject* Engine::makeObject() {
+    if (spareObjects_.empty()) return new (arena_.take(sizeof(SceneObject))) SceneObject();
+    SceneObject* o = spareObjects_.back();
+    spareObjects_.pop_back();
+    AISLE_UNPOISON(o, sizeof(SceneObject));
+    return o;
+}
+
+void Engine::freeObject(SceneObject* o) {
+    if (spareObjects_.size() >= kMaxSpareObjects) {
+        o->~SceneObject();
+        arena_.give(o, sizeof(SceneObject));
+        return;
+    }
+    o->recycle();
+    spareObjects_.push_back(o);
+    // A pointer kept to a freed object still fails under ASan, as it would after delete.
+    AISLE_POISON(o, sizeof(SceneObject));
+}
+
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
-    auto* o = new SceneObject();
+    SceneObject* o = makeObject();
     o->engine_ = this;
     o->table_ = &objects_;
     o->id_ = objects_.insert(o);
@@ -388,7 +440,7 @@ void Engine::flushDestroys() {
         for (auto& c : o->components_) components_.erase(c->id_);
         objects_.erase(o->id_);
         --objectCount_;
-        delete o;
+        freeObject(o);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/arena.h"
 #include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -197,6 +198,26 @@ class Engine {
     };
     template <class T>
     const TypeInfo& typeFor();
+    // add<T>() finds its type on every call: by the address of T's type_info, one probe of an
+    // open-addressed table, instead of hashing the type's name.
+    struct TypeSlot {
+        const std::type_info* key = nullptr;
+        const TypeInfo* info = nullptr;
+    };
+    static std::size_t typeSlotOf(const std::type_info* key, std::size_t mask) {
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::size_t>((bits >> 4) * 0x9e3779b97f4a7c15ull >> 32) & mask;
+    }
+    const TypeInfo* cachedType(const std::type_info* key) const {
+        if (typeCache_.empty()) return nullptr;
+        const std::size_t mask = typeCache_.size() - 1;
+        for (std::size_t i = typeSlotOf(key, mask);; i = (i + 1) & mask) {
+            const TypeSlot& s = typeCache_[i];
+            if (s.key == key) return s.info;
+            if (!s.key) return nullptr;
+        }
+    }
+    void cacheType(const std::type_info* key, const TypeInfo& info);
     void wake(SceneObject& o);
     // Awake and onEnable of one component. One that throws refuses: it is removed, and the
     // first refusal reaches the caller of the outermost step (a build, a template, setActive,
@@ -255,7 +276,15 @@ class Engine {
     void applySceneSwitch();
     void buildScene(const std::string& name);
     void forEachIn(SceneObject& o, const std::function<void(SceneObject&)>& fn) const;
+    // Objects are made and freed by the thousand (sounds, marks, debris): a freed one waits here
+    // for the next, with its lists' buffers, so neither goes through the allocator.
+    SceneObject* makeObject();
+    void freeObject(SceneObject* o);
+    template <class T, class... A>
+    T& makeComponent(SceneObject& o, const TypeInfo& type, A&&... args);
 
+    // First: every object and component is freed into it, up to the last the destructor frees.
+    Arena arena_;
     Time time_;
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
@@ -263,9 +292,12 @@ class Engine {
     Assets assets_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, const TypeInfo*> defaultTypes_;
+    std::vector<TypeSlot> typeCache_;  // a power of two, at most half full
+    std::size_t typeCacheUsed_ = 0;
     std::map<std::string, const TypeInfo*, std::less<>> typesByName_;
 
     SlotTable<SceneObject> objects_;
+    std::vector<SceneObject*> spareObjects_;  // freed objects made afresh, poisoned under ASan
     SlotTable<Component> components_;
     Scheduler scheduler_;
     // Scene roots then survivors, in creation order; null where one was destroyed or moved.
@@ -360,16 +392,33 @@ const TypeInfo& Engine::registerType(std::string_view name) {
 
 template <class T>
 const TypeInfo& Engine::typeFor() {
-    if (auto it = defaultTypes_.find(std::type_index(typeid(T))); it != defaultTypes_.end())
-        return *it->second;
-    return registerType<T>(typeid(T).name());
+    if (const TypeInfo* hit = cachedType(&typeid(T))) return *hit;
+    auto it = defaultTypes_.find(std::type_index(typeid(T)));
+    const TypeInfo& info =
+        it != defaultTypes_.end() ? *it->second : registerType<T>(typeid(T).name());
+    cacheType(&typeid(T), info);
+    return info;
+}
+
+template <class T, class... A>
+T& Engine::makeComponent(SceneObject& o, const TypeInfo& type, A&&... args) {
+    static_assert(alignof(T) <= Arena::kAlign, "a component aligned beyond the arena's");
+    void* block = arena_.take(sizeof(T));
+    T* c = nullptr;
+    try {
+        c = ::new (block) T(std::forward<A>(args)...);
+    } catch (...) {
+        arena_.give(block, sizeof(T));
+        throw;
+    }
+    static_cast<Component*>(c)->arenaBytes_ = static_cast<std::uint32_t>(sizeof(T));
+    return static_cast<T&>(o.attach(std::unique_ptr<Component>(c), type, detail::phasesOf<T>()));
 }
 
 template <class T, class... A>
 T& SceneObject::add(A&&... args) {
     const TypeInfo& type = engine_->typeFor<T>();
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
-    return static_cast<T&>(attach(std::move(c), type, detail::phasesOf<T>()));
+    return engine_->makeComponent<T>(*this, type, std::forward<A>(args)...);
 }
 
 template <class T, class... A>
@@ -378,8 +427,7 @@ T& SceneObject::addAs(std::string_view typeName, A&&... args) {
     if (!type || type->type != std::type_index(typeid(T)))
         throw std::logic_error("component type not registered for this class: " +
                                std::string(typeName));
-    auto c = std::make_unique<T>(std::forward<A>(args)...);
-    return static_cast<T&>(attach(std::move(c), *type, detail::phasesOf<T>()));
+    return engine_->makeComponent<T>(*this, *type, std::forward<A>(args)...);
 }
 
 template <class T>

@@ -71,6 +71,9 @@ class Arg {
     Value v_;
 };
 
+// What a send without an argument passes: one shared empty argument, not one built per send.
+inline const Arg kNoArg{};
+
 // Interned operation names: one table per engine. Messages are sent by literal name every
 // frame, so the lookup is a short hash and an open-addressed probe (no division, no nodes).
 class OpNames {
@@ -157,8 +160,53 @@ class OpNames {
 };
 
 class Component;
-// Gets the operation's own id, so a refusal can name it.
-using Handler = std::function<void(Component&, OpId, const Arg&)>;
+
+// One bound operation: a plain function for its kind of member (no argument, one parameter, a
+// lambda of its own) and the member it calls, kept inline, so a send is a call to the function
+// and one to the member, with nothing built on the way (a null argument reads as none). The
+// operation's own id goes along, so a refusal can name it.
+class Handler {
+  public:
+    using Thunk = void (*)(const Handler&, Component&, OpId, const Arg*);
+    Handler() = default;
+
+    void operator()(Component& c, OpId op, const Arg* arg) const { thunk_(*this, c, op, arg); }
+    void operator()(Component& c, OpId op, const Arg& arg) const { thunk_(*this, c, op, &arg); }
+    explicit operator bool() const { return thunk_ != nullptr; }
+
+    template <class Member>
+    static Handler forMember(Thunk thunk, Member fn) {
+        static_assert(sizeof(Member) <= kMemberBytes, "a member pointer larger than expected");
+        Handler h;
+        h.thunk_ = thunk;
+        std::memcpy(h.member_, &fn, sizeof fn);
+        return h;
+    }
+    template <class Member>
+    Member member() const {
+        Member fn;
+        std::memcpy(&fn, member_, sizeof fn);
+        return fn;
+    }
+    // A callable of its own (a lambda bound with addRaw), kept by the type's record.
+    template <class F>
+    static Handler forCallable(Thunk thunk, const F& fn) {
+        Handler h;
+        h.thunk_ = thunk;
+        h.callable_ = &fn;
+        return h;
+    }
+    template <class F>
+    const F& callable() const {
+        return *static_cast<const F*>(callable_);
+    }
+
+  private:
+    static constexpr std::size_t kMemberBytes = 2 * sizeof(void*);
+    Thunk thunk_ = nullptr;
+    alignas(void*) unsigned char member_[kMemberBytes] = {};
+    const void* callable_ = nullptr;
+};
 
 // What kind of value an argument holds, and what a parameter of type P wants, as a log names them.
 std::string argKind(const Arg& arg);
@@ -190,7 +238,8 @@ using FieldReader = std::function<FieldValue(const Component&)>;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
-    std::vector<Handler> handlers;  // indexed by OpId
+    std::vector<Handler> handlers;                       // indexed by OpId
+    std::vector<std::shared_ptr<const void>> callables;  // what handlers bound with addRaw call
     // The subsystems' reports it takes (platform/reports.h): which, and how to reach that side.
     struct Reports {
         OpId name;
@@ -222,26 +271,19 @@ class Ops {
     Ops(OpNames& names, TypeInfo& info) : names_(names), info_(info) {}
 
     void add(std::string_view name, void (Self::*fn)()) {
-        put(name, [fn](Component& c, OpId, const Arg&) { (static_cast<Self&>(c).*fn)(); });
+        put(name, Handler::forMember(&callPlain, fn));
     }
     // An argument of another kind (the numeric kinds convert among themselves) is refused with
     // a log line, and the operation does not run.
     template <class P>
     void add(std::string_view name, void (Self::*fn)(P)) {
-        using V = std::decay_t<P>;
-        put(name, [fn](Component& c, OpId op, const Arg& a) {
-            if (auto v = a.as<V>()) {
-                (static_cast<Self&>(c).*fn)(*v);
-            } else {
-                refuseArgument(c, op, parameterKind<V>(), a);
-            }
-        });
+        put(name, Handler::forMember(&callWith<P>, fn));
     }
     // A lambda taking (Self&, const Arg&), for operations that read the argument themselves.
     void addRaw(std::string_view name, std::function<void(Self&, const Arg&)> fn) {
-        put(name, [fn = std::move(fn)](Component& c, OpId, const Arg& a) {
-            fn(static_cast<Self&>(c), a);
-        });
+        auto kept = std::make_shared<const Raw>(std::move(fn));
+        put(name, Handler::forCallable(&callRaw, *kept));
+        info_.callables.push_back(std::move(kept));
     }
 
     // A field readable by name: a member (numbers, enums, flags, strings), a const getter, or a
@@ -265,6 +307,23 @@ class Ops {
     }
 
   private:
+    using Raw = std::function<void(Self&, const Arg&)>;
+    static void callPlain(const Handler& h, Component& c, OpId, const Arg*) {
+        (static_cast<Self&>(c).*h.member<void (Self::*)()>())();
+    }
+    template <class P>
+    static void callWith(const Handler& h, Component& c, OpId op, const Arg* a) {
+        using V = std::decay_t<P>;
+        const Arg& arg = a ? *a : kNoArg;
+        if (auto v = arg.as<V>()) {
+            (static_cast<Self&>(c).*h.member<void (Self::*)(P)>())(*v);
+        } else {
+            refuseArgument(c, op, parameterKind<V>(), arg);
+        }
+    }
+    static void callRaw(const Handler& h, Component& c, OpId, const Arg* a) {
+        h.callable<Raw>()(static_cast<Self&>(c), a ? *a : kNoArg);
+    }
     template <class F>
     static FieldValue fieldValue(const F& v) {
         using V = std::decay_t<F>;

@@ -1,12 +1,25 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/engine.h"
 
 namespace aisle {
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::recycle() {
+    constexpr std::size_t kKept = 4;
+    auto components = std::move(components_);
+    auto children = std::move(children_);
+    components.clear();
+    children.clear();
+    this->~SceneObject();
+    new (this) SceneObject();
+    if (components.capacity() <= kKept) components_ = std::move(components);
+    if (children.capacity() <= kKept) children_ = std::move(children);
+}
 
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
@@ -169,15 +182,6 @@ Component* SceneObject::component(std::string_view typeName) const {
 void SceneObject::sendMessage(std::string_view op, const Arg& arg) {
     OpId id = engine_->ops().find(op);
     if (id != kNoOp) sendMessage(id, arg);
-}
-
-void SceneObject::sendMessage(OpId op, const Arg& arg) {
-    // By index: a receiver may add components (appended) or remove some (deferred).
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component& c = *components_[i];
-        if (c.removed_) continue;
-        if (const Handler* h = c.type_->handler(op)) (*h)(c, op, arg);
-    }
 }
 
 void SceneObject::sendMessageUpwards(std::string_view op, const Arg& arg) {

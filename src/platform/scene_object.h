@@ -100,10 +100,10 @@ class SceneObject {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Named messages: every component of this object with that operation; no receiver is fine.
-    void sendMessage(std::string_view op, const Arg& arg = {});
-    void sendMessage(OpId op, const Arg& arg = {});
-    void sendMessageUpwards(std::string_view op, const Arg& arg = {});
-    void sendMessageUpwards(OpId op, const Arg& arg = {});
+    void sendMessage(std::string_view op, const Arg& arg = kNoArg);
+    void sendMessage(OpId op, const Arg& arg = kNoArg);
+    void sendMessageUpwards(std::string_view op, const Arg& arg = kNoArg);
+    void sendMessageUpwards(OpId op, const Arg& arg = kNoArg);
 
     bool surviveLoads() const { return surviveLoads_; }
     bool destroyPending() const { return destroyPending_; }
@@ -111,6 +111,8 @@ class SceneObject {
   private:
     friend class Engine;
     SceneObject() = default;
+    // Back to a new object's state, keeping the buffers of its lists when they are small.
+    void recycle();
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type, unsigned phases);
     void propagateActive(bool parentActive);
     void collect(std::vector<SceneObject*>& out, bool includeInactive) const;
@@ -148,6 +150,15 @@ class SceneObject {
     mutable WorldPlacement world_{};
     mutable bool worldStale_ = true;
 };
+
+inline void SceneObject::sendMessage(OpId op, const Arg& arg) {
+    // By index: a receiver may add components (appended) or remove some (deferred).
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.removed_) continue;
+        if (const Handler* h = c.type_->handler(op)) (*h)(c, op, arg);
+    }
+}
 
 // Shows or hides what a reference names; one whose object is gone does nothing.
 inline void setActive(const ObjectRef& r, bool on) {

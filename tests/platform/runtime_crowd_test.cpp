@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +202,103 @@ TEST(RuntimeCrowd, RootsKeepSceneOrderWhenMostGo) {
     std::vector<SceneObject*> walked;
     e.forEachObject([&](SceneObject& o) { walked.push_back(&o); });
     EXPECT_EQ(walked, now);
+}
+
+// Types met for the first time by add<T>(), more of them than the lookup's first table holds.
+template <int N>
+class Kind : public Component {};
+
+template <int... N>
+std::vector<const TypeInfo*> addKinds(SceneObject& o, std::integer_sequence<int, N...>) {
+    return {&o.add<Kind<N>>().type()...};
+}
+
+TEST(RuntimeCrowd, ManyTypesEachKeepTheirOwnRecord) {
+    Engine e;
+    SceneObject& first = e.createObject("First");
+    SceneObject& again = e.createObject("Again");
+    const auto kinds = std::make_integer_sequence<int, 80>{};
+    const std::vector<const TypeInfo*> types = addKinds(first, kinds);
+    EXPECT_EQ(addKinds(again, kinds), types);  // the same record on a second add
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(e.typeByName(types[i]->name), types[i]);
+        for (std::size_t k = 0; k < i; ++k) ASSERT_NE(types[k], types[i]);
+    }
+    EXPECT_EQ(first.get<Kind<79>>(), first.components().back().get());
+}
+
+TEST(RuntimeCrowd, ObjectsMadeAfterOthersWereFreedStartAfresh) {
+    Engine e;
+    std::vector<ObjectRef> gone;
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = e.createObject("Old");
+        o.setTag("Crate");
+        o.setLocalPosition({1, 2, 3});
+        o.setActive(false);
+        o.add<Owner>();
+        e.createObject("Child", &o);
+        gone.push_back(o.ref());
+        e.destroy(o);
+    }
+    e.frame(kFrame);
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = e.createObject("New");
+        EXPECT_TRUE(o.components().empty());
+        EXPECT_TRUE(o.children().empty());
+        EXPECT_EQ(o.tag(), "");
+        EXPECT_TRUE(o.activeInHierarchy());
+        EXPECT_EQ(o.position().x, 0.f);
+    }
+    for (const ObjectRef& r : gone) EXPECT_FALSE(r);
+    EXPECT_EQ(e.objectCount(), 50u);
+}
+
+// Components of other sizes and layouts: one whose Component is not its first base, one too big
+// for the arena's blocks, one whose constructor throws. Each is whole while it lives, its
+// destructor runs once, and what a throwing one took is given back (ASan would see the rest).
+struct Payload {
+    virtual ~Payload() = default;
+    double weight = 2;
+};
+class SecondBase : public Payload, public Component {
+  public:
+    explicit SecondBase(int* gone) : gone_(gone) {}
+    ~SecondBase() override { ++*gone_; }
+    int* gone_;
+};
+class Large : public Component {
+  public:
+    explicit Large(int* gone) : gone_(gone) { bytes[sizeof bytes - 1] = 7; }
+    ~Large() override { ++*gone_; }
+    int* gone_;
+    unsigned char bytes[4000] = {};
+};
+class Refuses : public Component {
+  public:
+    Refuses() { throw std::runtime_error("no"); }
+};
+
+TEST(RuntimeCrowd, ComponentsOfEveryLayoutLiveAndGoWhole) {
+    Engine e;
+    int gone = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<ObjectRef> made;
+        for (int i = 0; i < 40; ++i) {
+            SceneObject& o = e.createObject("Mixed");
+            SecondBase& s = o.add<SecondBase>(&gone);
+            Large& l = o.add<Large>(&gone);
+            EXPECT_THROW(o.add<Refuses>(), std::runtime_error);
+            EXPECT_EQ(o.get<SecondBase>(), &s);
+            EXPECT_EQ(&s.object(), &o);
+            EXPECT_EQ(s.weight, 2);
+            EXPECT_EQ(l.bytes[sizeof l.bytes - 1], 7);
+            EXPECT_EQ(o.components().size(), 2u);
+            made.push_back(o.ref());
+        }
+        for (const ObjectRef& r : made) e.destroy(*r.get());
+        e.frame(kFrame);
+        EXPECT_EQ(gone, 80 * (round + 1));
+    }
 }
 
 }  // namespace
