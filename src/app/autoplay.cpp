@@ -207,6 +207,12 @@ std::vector<std::string> trainingAutoplayScript() {
                 q("  Dummy1 beaten: health {field Dummy1 RagdollStandalone.currentHealth}"));
 
     s.push_back("say " + q("Out to the yard: the first opponent"));
+    s.push_back("steer-to Opponent1 within 3 timeout 20");
+    s.push_back("button RightStickClick");
+    s.push_back("wait 0.1");
+    s.push_back("release RightStickClick");
+    s.push_back("wait-until field Training/Camera LockOnTargetControl.target Opponent1 timeout 2");
+    s.push_back("say " + q("  locked on to Opponent1"));
     for (int i = 0; i < 26; ++i) {
         // It moves as it fights: close in again before each swing.
         s.push_back("steer-to Opponent1 within 1 timeout 8");

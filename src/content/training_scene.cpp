@@ -504,6 +504,19 @@ SceneObject& buildCamera(Engine& e, SceneObject& root) {
     auto& follow = camera.add<ThirdPersonCamera>();
     constexpr float kAimHeight = 1.1f;
     followFromBehind(follow, kAimHeight, 4, 2.6f - kAimHeight);
+    // The controller asks for these while the player crouches or fights locked on: the view
+    // drops with her, or comes in over her shoulder so the opponent stays framed beside her.
+    auto list = std::make_shared<TPCameraListData>(*follow.CameraStateList);
+    TPCameraState crouch = list->tpCameraStates.front();
+    crouch.Name = "Crouch";
+    crouch.height = crouch.cullingHeight = 0.75f;
+    TPCameraState strafing = list->tpCameraStates.front();
+    strafing.Name = "Strafing";
+    strafing.defaultDistance = strafing.minDistance = strafing.maxDistance = 3.2f;
+    strafing.right = 0.45f;
+    list->tpCameraStates.push_back(std::move(crouch));
+    list->tpCameraStates.push_back(std::move(strafing));
+    follow.CameraStateList = std::move(list);
     return camera;
 }
 
