@@ -81,7 +81,7 @@ void buildCabinEnds(Engine& e, SceneObject& shell, const CabinEnds& ends) {
           "metal", false);
     solid(e, "Lights", &cockpit, {0, 1.01f, screenZ + 0.3f}, {1.2f, 0.02f, 0.3f},
           colour::panelLights, "glow", false);
-    DoorSpec front;
+    DoorPlan front;
     front.name = "CockpitDoor";
     front.at = {0, 0, ends.frontZ - kWallThickness / 2};
     front.width = kDoorWidth;
@@ -101,7 +101,7 @@ void buildCabinEnds(Engine& e, SceneObject& shell, const CabinEnds& ends) {
           colour::porcelain, "tiles", false);
     solid(e, "Mirror", &lavatory, {-0.6f, 1.45f, backOf - 0.06f}, {0.5f, 0.6f, 0.02f},
           colour::mirror, "glass", false);
-    DoorSpec back;
+    DoorPlan back;
     back.name = "LavatoryDoor";
     back.at = {0, 0, ends.backZ + kWallThickness / 2};
     back.turn = 180;

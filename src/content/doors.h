@@ -19,7 +19,7 @@ class SimpleDoor;
 
 namespace aisle::content {
 
-struct DoorSpec {
+struct DoorPlan {
     std::string name;
     Vec3 at;             // the doorway's middle on the floor
     float turn = 0;      // degrees about the vertical: 0 faces +Z
@@ -39,6 +39,6 @@ struct DoorSpec {
 };
 
 // The door's object (carrying the SimpleDoor); its leaf's hinge is at the leaf's local -X end.
-SimpleDoor& hingedDoor(Engine& e, SceneObject* parent, const DoorSpec& spec);
+SimpleDoor& hingedDoor(Engine& e, SceneObject* parent, const DoorPlan& plan);
 
 }  // namespace aisle::content

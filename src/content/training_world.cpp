@@ -51,7 +51,7 @@ void buildHangarFront(Engine& e, SceneObject& hangar, const HangarFront& at) {
     // Both doors stand in the doorway's middle with one volume across it: they open together.
     const float leaf = at.doorHalf;
     for (float side : {-1.f, 1.f}) {
-        DoorSpec d;
+        DoorPlan d;
         d.name = side < 0 ? "DoorLeft" : "DoorRight";
         d.at = {0, 0, z};
         d.turn = side < 0 ? 0 : 180;
