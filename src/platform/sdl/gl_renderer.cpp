@@ -243,25 +243,31 @@ void GlRenderer::makeMesh(MeshBuffers& m, int kind) {
                       : kind == kCylinder     ? unitCylinder(16)
                       : kind == kCylinderLow  ? unitCylinder(6)
                                               : unitCylinder(8);
-    gl_.GenVertexArrays(1, &m.vao);
-    gl_.GenBuffers(1, &m.vbo);
-    gl_.GenBuffers(1, &m.ibo);
-    gl_.BindVertexArray(m.vao);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                   mesh.vertices.data(), GL_STATIC_DRAW);
+    beginMesh(m, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     gl_.EnableVertexAttribArray(0);
     gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl_.EnableVertexAttribArray(1);
     gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(3 * sizeof(float)));
+    endMesh(m, mesh.indices.data(), sizeof(std::uint16_t), mesh.indices.size());
+}
+
+void GlRenderer::beginMesh(MeshBuffers& m, const void* vertices, std::size_t bytes) {
+    gl_.GenVertexArrays(1, &m.vao);
+    gl_.GenBuffers(1, &m.vbo);
+    gl_.GenBuffers(1, &m.ibo);
+    gl_.BindVertexArray(m.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
+}
+
+void GlRenderer::endMesh(MeshBuffers& m, const void* indices, std::size_t indexSize,
+                         std::size_t count) {
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
-                   mesh.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * indexSize), indices,
+                   GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(count);
     for (GLuint i = 2; i <= 6; ++i) {
         gl_.EnableVertexAttribArray(i);
         gl_.VertexAttribDivisor(i, 1);
@@ -288,14 +294,7 @@ const GlRenderer::MeshBuffers& GlRenderer::terrainBuffers(
     deleteMesh(it->mesh);
     const TerrainMesh mesh = terrainMesh(*data);
     MeshBuffers& m = it->mesh;
-    gl_.GenVertexArrays(1, &m.vao);
-    gl_.GenBuffers(1, &m.vbo);
-    gl_.GenBuffers(1, &m.ibo);
-    gl_.BindVertexArray(m.vao);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    gl_.BufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(TerrainVertex)),
-                   mesh.vertices.data(), GL_STATIC_DRAW);
+    beginMesh(m, mesh.vertices.data(), mesh.vertices.size() * sizeof(TerrainVertex));
     const auto stride = static_cast<GLsizei>(sizeof(TerrainVertex));
     auto at = [](std::size_t floats) {
         return reinterpret_cast<const void*>(floats * sizeof(float));
@@ -306,16 +305,7 @@ const GlRenderer::MeshBuffers& GlRenderer::terrainBuffers(
     gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
     gl_.EnableVertexAttribArray(kVertexColor);
     gl_.VertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, stride, at(6));
-    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                   mesh.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    for (GLuint i = 2; i <= 6; ++i) {
-        gl_.EnableVertexAttribArray(i);
-        gl_.VertexAttribDivisor(i, 1);
-    }
-    gl_.BindVertexArray(0);
+    endMesh(m, mesh.indices.data(), sizeof(std::uint32_t), mesh.indices.size());
     it->data = data;
     it->revision = data->revision();
     it->lastUsed = frame_;

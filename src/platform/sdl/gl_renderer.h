@@ -74,6 +74,10 @@ class GlRenderer {
     void setUp(GlFlavour flavour);
     void makeMesh(MeshBuffers& m, int kind);
     void deleteMesh(MeshBuffers& m);
+    // A mesh's buffers made and its vertices uploaded, its vertex array left bound for the
+    // attributes; then its indices and the per-instance attributes every mesh shares.
+    void beginMesh(MeshBuffers& m, const void* vertices, std::size_t bytes);
+    void endMesh(MeshBuffers& m, const void* indices, std::size_t indexSize, std::size_t count);
     const MeshBuffers& terrainBuffers(const std::shared_ptr<const TerrainData>& data);
     void drawShapes(const DrawList& list);
     void drawUi(const DrawList& list);
