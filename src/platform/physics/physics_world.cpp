@@ -62,30 +62,38 @@ void PhysicsWorld::Impl::step(float dt) {
     collectReports();
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() = default;
 PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
 PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
 
 void PhysicsWorld::setGravity(Vec3 g) {
     if (!finite(g)) reject("gravity is not finite");
-    impl_->world->setGravity(toBt(g));
-    for (auto& b : impl_->bodies) {
-        if (b.live) impl_->applyGravity(b);
+    impl().world->setGravity(toBt(g));
+    for (auto& b : impl().bodies) {
+        if (b.live) impl().applyGravity(b);
     }
 }
 
 Vec3 PhysicsWorld::gravity() const {
-    return fromBt(impl_->world->getGravity());
+    return fromBt(impl().world->getGravity());
+}
+
+// Bullet's world is made when something first needs it: a scene without bodies (a menu) does
+// not pay for building and tearing down its pools.
+PhysicsWorld::Impl& PhysicsWorld::impl() const {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
 }
 
 void PhysicsWorld::step(float dt) {
     if (!finite(dt) || dt <= 0) reject("step needs a positive, finite dt");
-    impl_->step(dt);
+    if (impl_) impl_->step(dt);  // an empty world has nothing to move or report
 }
 
 const StepReports& PhysicsWorld::reports() const {
-    return impl_->last;
+    static const StepReports kNone;
+    return impl_ ? impl_->last : kNone;
 }
 
 }  // namespace aisle

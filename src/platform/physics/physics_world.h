@@ -298,7 +298,8 @@ class PhysicsWorld {
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    Impl& impl() const;
+    mutable std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace aisle

@@ -334,7 +334,7 @@ void PhysicsWorld::Impl::afterMove(BodySlot& b, const btTransform& pose) {
 
 BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
     checkBody(desc);
-    Impl& w = *impl_;
+    Impl& w = impl();
     const std::uint32_t index = takeSlot(w.bodies, w.freeBodies);
     auto& b = w.bodies[index];
     b.live = true;
@@ -353,32 +353,32 @@ BodyId PhysicsWorld::createBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::destroyBody(BodyId id) {
-    Impl::BodySlot* b = impl_->find(id);
+    Impl::BodySlot* b = impl().find(id);
     if (!b) return;
-    while (!b->constraints.empty()) impl_->freeConstraint(b->constraints.back(), id.index);
-    impl_->detach(*b);
-    for (std::uint32_t c : b->colliders) impl_->freeCollider(c);
+    while (!b->constraints.empty()) impl().freeConstraint(b->constraints.back(), id.index);
+    impl().detach(*b);
+    for (std::uint32_t c : b->colliders) impl().freeCollider(c);
     b->colliders.clear();
     b->solids.clear();
     b->rigid.reset();
     b->compound.reset();
     b->live = false;
     b->generation = nextGeneration(b->generation);
-    impl_->freeBodies.push_back(id.index);
+    impl().freeBodies.push_back(id.index);
 }
 
 bool PhysicsWorld::contains(BodyId id) const {
-    return impl_->find(id) != nullptr;
+    return impl().find(id) != nullptr;
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
-    return static_cast<std::size_t>(std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+    return static_cast<std::size_t>(std::count_if(impl().bodies.begin(), impl().bodies.end(),
                                                   [](const auto& b) { return b.live; }));
 }
 
 ColliderId PhysicsWorld::addCollider(BodyId body, const ColliderDesc& desc) {
     checkCollider(desc);
-    Impl& w = *impl_;
+    Impl& w = impl();
     const Impl::BodySlot* owner = w.find(body);
     if (!owner) return {};
     // Bullet's ground grid is concave: it cannot move, and a compound would lose which
@@ -401,7 +401,7 @@ ColliderId PhysicsWorld::addCollider(BodyId body, const ColliderDesc& desc) {
 }
 
 void PhysicsWorld::destroyCollider(ColliderId id) {
-    Impl& w = *impl_;
+    Impl& w = impl();
     if (!w.find(id)) return;
     const std::uint32_t body = w.colliders[id.index].body;
     w.reshape(body, [&](Impl::BodySlot& b) {
@@ -411,46 +411,46 @@ void PhysicsWorld::destroyCollider(ColliderId id) {
 }
 
 bool PhysicsWorld::contains(ColliderId id) const {
-    return impl_->find(id) != nullptr;
+    return impl().find(id) != nullptr;
 }
 
 std::optional<ColliderDesc> PhysicsWorld::collider(ColliderId id) const {
-    const auto* c = impl_->find(id);
+    const auto* c = impl().find(id);
     if (!c) return std::nullopt;
     return c->desc;
 }
 
 std::optional<BodyId> PhysicsWorld::bodyOf(ColliderId id) const {
-    const auto* c = impl_->find(id);
+    const auto* c = impl().find(id);
     if (!c) return std::nullopt;
-    return BodyId{c->body, impl_->bodies[c->body].generation};
+    return BodyId{c->body, impl().bodies[c->body].generation};
 }
 
 std::vector<ColliderId> PhysicsWorld::colliders(BodyId id) const {
     std::vector<ColliderId> out;
-    if (const auto* b = impl_->find(id)) {
-        for (std::uint32_t c : b->colliders) out.push_back({c, impl_->colliders[c].generation});
+    if (const auto* b = impl().find(id)) {
+        for (std::uint32_t c : b->colliders) out.push_back({c, impl().colliders[c].generation});
     }
     return out;
 }
 
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
-    auto* c = impl_->find(id);
+    auto* c = impl().find(id);
     if (!c || c->desc.enabled == enabled) return;
-    impl_->reshape(c->body, [&](Impl::BodySlot&) { c->desc.enabled = enabled; });
+    impl().reshape(c->body, [&](Impl::BodySlot&) { c->desc.enabled = enabled; });
 }
 
 void PhysicsWorld::setColliderTrigger(ColliderId id, bool trigger) {
-    auto* c = impl_->find(id);
+    auto* c = impl().find(id);
     if (!c || c->desc.trigger == trigger) return;
     if (c->desc.shape == Shape::Heightfield) reject("a heightfield cannot be a trigger");
-    impl_->reshape(c->body, [&](Impl::BodySlot&) { c->desc.trigger = trigger; });
+    impl().reshape(c->body, [&](Impl::BodySlot&) { c->desc.trigger = trigger; });
 }
 
 std::optional<Aabb> PhysicsWorld::bounds(ColliderId id) const {
-    const auto* c = impl_->find(id);
+    const auto* c = impl().find(id);
     if (!c) return std::nullopt;
-    const btTransform t = Impl::bodyPose(impl_->bodies[c->body]) * Impl::localPose(*c);
+    const btTransform t = Impl::bodyPose(impl().bodies[c->body]) * Impl::localPose(*c);
     btVector3 lo, hi;
     c->shape->getAabb(t, lo, hi);
     return Aabb{fromBt(lo), fromBt(hi)};
@@ -466,55 +466,55 @@ void PhysicsWorld::setRotation(BodyId id, Quat q) {
 
 void PhysicsWorld::setPose(BodyId id, Vec3 position, Quat q) {
     if (!finite(position) || !usableRotation(q)) reject("pose is not finite");
-    if (auto* b = impl_->find(id)) impl_->place(*b, toBt(position, q.normalized()));
+    if (auto* b = impl().find(id)) impl().place(*b, toBt(position, q.normalized()));
 }
 
 std::optional<Vec3> PhysicsWorld::position(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return fromBt(Impl::bodyPose(*b).getOrigin());
 }
 
 std::optional<Quat> PhysicsWorld::rotation(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return fromBt(Impl::bodyPose(*b).getRotation());
 }
 
 void PhysicsWorld::moveKinematic(BodyId id, Vec3 position, Quat q) {
     if (!finite(position) || !usableRotation(q)) reject("pose is not finite");
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.motion != Motion::Kinematic) return;
     // Only the target is set: Bullet derives the velocity from where the body was.
     const btTransform pose = toBt(position, q.normalized());
     b->rigid->setWorldTransform(pose * b->shift);
-    impl_->afterMove(*b, pose);
+    impl().afterMove(*b, pose);
 }
 
 void PhysicsWorld::setLinearVelocity(BodyId id, Vec3 v) {
     if (!finite(v)) reject("velocity is not finite");
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.motion != Motion::Dynamic) return;
     b->rigid->setLinearVelocity(toBt(v));
     b->rigid->activate(true);
 }
 
 std::optional<Vec3> PhysicsWorld::linearVelocity(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return fromBt(b->rigid->getLinearVelocity());
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, Vec3 v) {
     if (!finite(v)) reject("angular velocity is not finite");
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.motion != Motion::Dynamic || b->desc.freezeRotation) return;
     b->rigid->setAngularVelocity(toBt(v));
     b->rigid->activate(true);
 }
 
 std::optional<Vec3> PhysicsWorld::angularVelocity(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return fromBt(b->rigid->getAngularVelocity());
 }
@@ -534,36 +534,36 @@ void push(btRigidBody* body, Vec3 amount, Push&& apply) {
 
 void PhysicsWorld::applyImpulse(BodyId id, Vec3 impulse, Vec3 point) {
     if (!finite(point)) reject("impulse point is not finite");
-    push(impl_->dynamicBody(id), impulse, [&](btRigidBody& r, const btVector3& j) {
+    push(impl().dynamicBody(id), impulse, [&](btRigidBody& r, const btVector3& j) {
         r.applyImpulse(j, toBt(point) - r.getCenterOfMassPosition());
     });
 }
 
 void PhysicsWorld::applyForce(BodyId id, Vec3 force, Vec3 point) {
     if (!finite(point)) reject("force point is not finite");
-    push(impl_->dynamicBody(id), force, [&](btRigidBody& r, const btVector3& f) {
+    push(impl().dynamicBody(id), force, [&](btRigidBody& r, const btVector3& f) {
         r.applyForce(f, toBt(point) - r.getCenterOfMassPosition());
     });
 }
 
 void PhysicsWorld::applyCentralImpulse(BodyId id, Vec3 impulse) {
-    push(impl_->dynamicBody(id), impulse,
+    push(impl().dynamicBody(id), impulse,
          [](btRigidBody& r, const btVector3& j) { r.applyCentralImpulse(j); });
 }
 
 void PhysicsWorld::applyCentralForce(BodyId id, Vec3 force) {
-    push(impl_->dynamicBody(id), force,
+    push(impl().dynamicBody(id), force,
          [](btRigidBody& r, const btVector3& f) { r.applyCentralForce(f); });
 }
 
 std::optional<Vec3> PhysicsWorld::centreOfMass(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return fromBt(b->rigid->getCenterOfMassPosition());
 }
 
 bool PhysicsWorld::isSleeping(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return false;
     switch (b->desc.motion) {
         case Motion::Static:
@@ -577,7 +577,7 @@ bool PhysicsWorld::isSleeping(BodyId id) const {
 }
 
 void PhysicsWorld::wake(BodyId id) {
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (b && b->desc.motion == Motion::Dynamic) b->rigid->activate(true);
 }
 
@@ -585,35 +585,35 @@ void PhysicsWorld::setMotion(BodyId id, Motion m) {
     if (m != Motion::Static && m != Motion::Dynamic && m != Motion::Kinematic) {
         reject("unknown motion");
     }
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.motion == m) return;
-    if (impl_->holdsHeightfield(*b)) reject("a body with a heightfield stays static");
-    impl_->reshape(id.index, [&](Impl::BodySlot& s) { s.desc.motion = m; });
+    if (impl().holdsHeightfield(*b)) reject("a body with a heightfield stays static");
+    impl().reshape(id.index, [&](Impl::BodySlot& s) { s.desc.motion = m; });
 }
 
 std::optional<Motion> PhysicsWorld::motion(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return b->desc.motion;
 }
 
 void PhysicsWorld::setUseGravity(BodyId id, bool useGravity) {
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.useGravity == useGravity) return;
     b->desc.useGravity = useGravity;
-    impl_->applyGravity(*b);
+    impl().applyGravity(*b);
     if (b->desc.motion == Motion::Dynamic) b->rigid->activate(true);
 }
 
 void PhysicsWorld::setLayer(BodyId id, int layer) {
     checkLayer(layer);
-    auto* b = impl_->find(id);
+    auto* b = impl().find(id);
     if (!b || b->desc.layer == layer) return;
-    impl_->reshape(id.index, [&](Impl::BodySlot& s) { s.desc.layer = layer; });
+    impl().reshape(id.index, [&](Impl::BodySlot& s) { s.desc.layer = layer; });
 }
 
 std::optional<int> PhysicsWorld::layer(BodyId id) const {
-    const auto* b = impl_->find(id);
+    const auto* b = impl().find(id);
     if (!b) return std::nullopt;
     return b->desc.layer;
 }

@@ -100,7 +100,7 @@ void PhysicsWorld::Impl::freeConstraint(std::uint32_t k, std::uint32_t going) {
 
 ConstraintId PhysicsWorld::createConstraint(const ConstraintDesc& d) {
     checkConstraint(d);
-    Impl& w = *impl_;
+    Impl& w = impl();
     if (!w.find(d.child)) reject("the constraint's child is not a body of this world");
     const bool toWorld = d.parent == BodyId{};
     if (!toWorld && !w.find(d.parent))
@@ -153,29 +153,29 @@ ConstraintId PhysicsWorld::createConstraint(const ConstraintDesc& d) {
 }
 
 void PhysicsWorld::destroyConstraint(ConstraintId id) {
-    if (impl_->find(id)) impl_->freeConstraint(id.index);
+    if (impl().find(id)) impl().freeConstraint(id.index);
 }
 
 bool PhysicsWorld::contains(ConstraintId id) const {
-    return impl_->find(id) != nullptr;
+    return impl().find(id) != nullptr;
 }
 
 std::size_t PhysicsWorld::constraintCount() const {
-    return static_cast<std::size_t>(std::count_if(impl_->constraints.begin(),
-                                                  impl_->constraints.end(),
+    return static_cast<std::size_t>(std::count_if(impl().constraints.begin(),
+                                                  impl().constraints.end(),
                                                   [](const auto& c) { return c.live; }));
 }
 
 std::vector<ConstraintId> PhysicsWorld::constraints(BodyId id) const {
     std::vector<ConstraintId> out;
-    if (const auto* b = impl_->find(id)) {
-        for (std::uint32_t k : b->constraints) out.push_back({k, impl_->constraints[k].generation});
+    if (const auto* b = impl().find(id)) {
+        for (std::uint32_t k : b->constraints) out.push_back({k, impl().constraints[k].generation});
     }
     return out;
 }
 
 std::optional<float> PhysicsWorld::hingeAngle(ConstraintId id) const {
-    const auto* s = impl_->find(id);
+    const auto* s = impl().find(id);
     if (!s || s->kind != ConstraintKind::Hinge) return std::nullopt;
     return static_cast<float>(static_cast<btHingeConstraint*>(s->joint.get())->getHingeAngle());
 }

@@ -153,13 +153,23 @@ struct PhysicsWorld::Impl {
     struct SweepCallback;
     struct OverlapCallback;
 
+    // Bullet's stock pools hold 4,096 contact manifolds and as many pair algorithms, written
+    // through at construction: megabytes touched before the first frame, for scenes that keep a
+    // few hundred pairs. Past a pool, Bullet takes further ones from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     Impl();
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     // Declared in this order so the world goes first and everything it points at outlives it.
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

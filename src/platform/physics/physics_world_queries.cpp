@@ -108,13 +108,13 @@ std::optional<CastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float 
     const Vec3 dir = direction.normalized();
     if (dir == Vec3{} || maxDistance == 0) return std::nullopt;
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-    Impl::RayCallback cb(*impl_, layerMask, triggers);
-    impl_->world->rayTest(from, to, cb);
+    Impl::RayCallback cb(impl(), layerMask, triggers);
+    impl().world->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
-    const int c = impl_->colliderAt(cb.m_collisionObject, cb.child);
+    const int c = impl().colliderAt(cb.m_collisionObject, cb.child);
     if (c == kNone) return std::nullopt;
     const float fraction = static_cast<float>(cb.m_closestHitFraction);
-    return CastHit{impl_->ref(static_cast<std::uint32_t>(c)),
+    return CastHit{impl().ref(static_cast<std::uint32_t>(c)),
                    origin + dir * (fraction * maxDistance), fromBt(cb.normal.normalized()),
                    fraction * maxDistance};
 }
@@ -129,14 +129,14 @@ std::optional<CastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 
     const btSphereShape ball(radius);
     const btTransform from(btQuaternion::getIdentity(), toBt(origin));
     const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
-    const int skip = impl_->find(passThrough) ? static_cast<int>(passThrough.index) : kNone;
-    Impl::SweepCallback cb(*impl_, layerMask, triggers, skip);
-    impl_->world->convexSweepTest(&ball, from, to, cb);
+    const int skip = impl().find(passThrough) ? static_cast<int>(passThrough.index) : kNone;
+    Impl::SweepCallback cb(impl(), layerMask, triggers, skip);
+    impl().world->convexSweepTest(&ball, from, to, cb);
     if (!cb.object) return std::nullopt;
-    const int c = impl_->colliderAt(cb.object, cb.child);
+    const int c = impl().colliderAt(cb.object, cb.child);
     if (c == kNone) return std::nullopt;
     const float fraction = static_cast<float>(cb.m_closestHitFraction);
-    return CastHit{impl_->ref(static_cast<std::uint32_t>(c)), fromBt(cb.point),
+    return CastHit{impl().ref(static_cast<std::uint32_t>(c)), fromBt(cb.point),
                    fromBt(cb.normal.normalized()), fraction * maxDistance};
 }
 
@@ -149,10 +149,10 @@ std::vector<ColliderRef> PhysicsWorld::overlapSphere(Vec3 centre, float radius,
     btCollisionObject query;
     query.setCollisionShape(&ball);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
-    Impl::OverlapCallback cb(*impl_, query, layerMask, triggers);
-    impl_->world->contactTest(&query, cb);
+    Impl::OverlapCallback cb(impl(), query, layerMask, triggers);
+    impl().world->contactTest(&query, cb);
     std::vector<ColliderRef> out;
-    for (std::uint32_t c : cb.found) out.push_back(impl_->ref(c));
+    for (std::uint32_t c : cb.found) out.push_back(impl().ref(c));
     return out;
 }
 
@@ -200,8 +200,8 @@ std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint3
         std::uint32_t mask;
         QueryTriggers triggers;
         std::vector<std::pair<std::uint32_t, Aabb>> found;
-    } cb(*impl_, box, layerMask, triggers);
-    impl_->broadphase.aabbTest(toBt(box.min), toBt(box.max), cb);
+    } cb(impl(), box, layerMask, triggers);
+    impl().broadphase.aabbTest(toBt(box.min), toBt(box.max), cb);
     using Hit = std::pair<std::uint32_t, Aabb>;
     std::stable_sort(cb.found.begin(), cb.found.end(),
                      [](const Hit& a, const Hit& b) { return a.first < b.first; });
@@ -215,7 +215,7 @@ std::vector<ColliderRef> PhysicsWorld::overlapBounds(const Aabb& box, std::uint3
         boxes->reserve(cb.found.size());
     }
     for (const Hit& h : cb.found) {
-        out.push_back(impl_->ref(h.first));
+        out.push_back(impl().ref(h.first));
         if (boxes) boxes->push_back(h.second);
     }
     return out;

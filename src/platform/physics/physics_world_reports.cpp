@@ -178,7 +178,7 @@ void PhysicsWorld::Impl::collectReports() {
 }
 
 void PhysicsWorld::ignoreCollision(ColliderId a, ColliderId b, bool ignore) {
-    Impl& w = *impl_;
+    Impl& w = impl();
     if (!w.find(a) || !w.find(b) || a == b) return;
     const std::uint64_t key = pairKey(a.index, b.index);
     if (ignore == (w.ignored.count(key) != 0)) return;
@@ -194,13 +194,13 @@ void PhysicsWorld::ignoreCollision(ColliderId a, ColliderId b, bool ignore) {
 }
 
 bool PhysicsWorld::isIgnoring(ColliderId a, ColliderId b) const {
-    return impl_->find(a) && impl_->find(b) && impl_->isIgnored(a.index, b.index);
+    return impl().find(a) && impl().find(b) && impl().isIgnored(a.index, b.index);
 }
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     checkLayer(a);
     checkLayer(b);
-    Impl& w = *impl_;
+    Impl& w = impl();
     if (w.layersMeet(a, b) == collide) return;
     const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
     if (collide) {
@@ -219,7 +219,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
 bool PhysicsWorld::layersCollide(int a, int b) const {
     checkLayer(a);
     checkLayer(b);
-    return impl_->layersMeet(a, b);
+    return impl().layersMeet(a, b);
 }
 
 }  // namespace aisle
