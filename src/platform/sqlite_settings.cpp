@@ -412,7 +412,7 @@ std::string shownKey(std::string_view key) {
     return out + (key.size() > 40 ? "…\"" : "\"");
 }
 
-Content readContent(sqlite3* db) {
+Content readContentNow(sqlite3* db) {
     Content c;
     auto fail = [&](int rc, std::string_view what) {
         if (transient(rc)) {
@@ -505,6 +505,17 @@ Content readContent(sqlite3* db) {
     return c;
 }
 
+// Everything a file holds, read in one transaction: each statement would otherwise take and
+// drop a read lock of its own.
+Content readContent(sqlite3* db) {
+    const bool began = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    Content c = readContentNow(db);
+    if (began && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return c;
+}
+
 enum class Health { Good, Missing, Empty, Damaged, Newer, ForeignLog };
 
 struct Probe {
@@ -536,8 +547,8 @@ Conn openConn(const std::string& name, int flags, const fs::path& file, int& rc)
     return conn;
 }
 
-// The database file as it is without its log: "immutable" makes SQLite read the file alone.
-std::optional<Content> readWithoutLog(const fs::path& file) {
+// A file opened "immutable": SQLite reads the file alone, with no locks and no log.
+Conn openImmutable(const fs::path& file, int& rc) {
     std::string uri = "file:";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const unsigned char c : fs::absolute(file).string()) {
@@ -550,8 +561,13 @@ std::optional<Content> readWithoutLog(const fs::path& file) {
         }
     }
     uri += "?immutable=1";
+    return openConn(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file, rc);
+}
+
+// The database file as it is without its log.
+std::optional<Content> readWithoutLog(const fs::path& file) {
     int rc = SQLITE_OK;
-    Conn conn = openConn(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file, rc);
+    Conn conn = openImmutable(file, rc);
     if (rc != SQLITE_OK) return std::nullopt;
     Content c = readContent(conn.get());
     // Another process may be checkpointing into the file right now; what we cannot read
@@ -594,9 +610,11 @@ Probe probe(const fs::path& file, bool readOnly) {
     }
     const bool logBeside = !readOnly && present(withSuffix(file, "-wal"));
 
+    // Only this process writes the backup, under the directory's lock, and always whole (a copy
+    // renamed into place, no log): read it as the file alone, without the locking.
     int rc = SQLITE_OK;
-    Conn conn =
-        openConn(file.string(), readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, file, rc);
+    Conn conn = readOnly ? openImmutable(file, rc)
+                         : openConn(file.string(), SQLITE_OPEN_READWRITE, file, rc);
     if (rc != SQLITE_OK) {
         return withHealth(Health::Damaged, "cannot open it: " + errorText(conn.get(), rc));
     }
@@ -778,14 +796,22 @@ std::string keyList(const std::vector<std::string>& keys) {
 }
 
 // Replaces the backup by a copy of the store. A backup that holds what the store does not (or
-// that cannot be read as ours) is kept aside, saying so, rather than overwritten.
-void refreshBackup(sqlite3* db, const Rows& now, const fs::path& backup,
+// that cannot be read as ours) is kept aside, saying so, rather than overwritten. One that
+// already holds just what the store does is left as it is: most starts change nothing, and
+// the copy's two disk syncs are most of a start's time.
+void refreshBackup(sqlite3* db, const Rows& now, const StoreId& id, const fs::path& backup,
                    const SettingsNotice& notice) {
     Probe old = probe(backup, true);
     std::string why;
     std::string label;
     switch (old.health) {
         case Health::Good: {
+            if (old.version == SqliteSettings::kSchemaVersion && old.id == id) {
+                Rows sorted = now;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(old.rows.begin(), old.rows.end());
+                if (sorted == old.rows) return;
+            }
             std::set<std::string> have;
             for (const auto& [key, value] : now) have.insert(key);
             std::vector<std::string> lost;
@@ -993,7 +1019,7 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
 
     std::unique_ptr<SqliteSettings> store(new SqliteSettings(file, Db(conn.release()), id));
     try {
-        refreshBackup(store->db_.get(), store->list(), backup, notice);
+        refreshBackup(store->db_.get(), store->list(), id, backup, notice);
     } catch (const SettingsError& e) {
         // The store itself is fine; an old backup is better than none, so go on.
         if (notice) notice(std::string(e.what()) + " (the backup was not refreshed)");

@@ -204,6 +204,28 @@ TEST_F(StoreRecoveryTest, NoFlippedBitChangesAValueSilently) {
     EXPECT_GT(noticed, 0);
 }
 
+// A start that finds the backup holding just what the store does leaves the file alone (no
+// copy, no syncs); the first start after a change takes a new one.
+TEST_F(StoreRecoveryTest, TheBackupIsCopiedAgainOnlyWhenTheStoreChanged) {
+    makeStoreWithBackup();
+    open();  // the backup now holds Score 99
+    struct stat before {};
+    ASSERT_EQ(::stat(backup().c_str(), &before), 0);
+    open();
+    struct stat same {};
+    ASSERT_EQ(::stat(backup().c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino) << "an unchanged store copied its backup again";
+    EXPECT_EQ(readRaw(backup()).rows, (Entries{{"Score", 99}, {"lev2", 2}}));
+
+    open()->writeInt("lev2", 3);  // same keys, another value
+    open();
+    struct stat after {};
+    ASSERT_EQ(::stat(backup().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(readRaw(backup()).rows, (Entries{{"Score", 99}, {"lev2", 3}}));
+    EXPECT_TRUE(notices_.empty()) << joined(notices_);
+}
+
 TEST_F(StoreRecoveryTest, AnEmptyFileWithoutABackupIsAFirstStart) {
     fs::create_directories(dir_);
     writeBytes(file(), "");
