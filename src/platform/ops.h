@@ -238,7 +238,10 @@ using FieldReader = std::function<FieldValue(const Component&)>;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
-    std::vector<Handler> handlers;                       // indexed by OpId
+    // Indexed by OpId - handlerBase: a type's own names are interned together, so its table
+    // spans them, not every name interned before it.
+    std::vector<Handler> handlers;
+    OpId handlerBase = 0;
     std::vector<std::shared_ptr<const void>> callables;  // what handlers bound with addRaw call
     // The subsystems' reports it takes (platform/reports.h): which, and how to reach that side.
     struct Reports {
@@ -254,8 +257,9 @@ struct TypeInfo {
         return nullptr;
     }
     const Handler* handler(OpId id) const {
-        if (id >= handlers.size() || !handlers[id]) return nullptr;
-        return &handlers[id];
+        const OpId at = id - handlerBase;  // below the base wraps round to out of range
+        if (at >= handlers.size() || !handlers[at]) return nullptr;
+        return &handlers[at];
     }
     void* reportsAs(OpId name, Component& c) const {
         for (const Reports& r : reports)
@@ -348,9 +352,17 @@ class Ops {
         info_.fields.emplace_back(std::string(name), std::move(read));
     }
     void put(std::string_view name, Handler h) {
-        OpId id = names_.intern(name);
-        if (info_.handlers.size() <= id) info_.handlers.resize(id + 1);
-        info_.handlers[id] = std::move(h);
+        const OpId id = names_.intern(name);
+        auto& table = info_.handlers;
+        if (table.empty()) {
+            info_.handlerBase = id;
+        } else if (id < info_.handlerBase) {
+            table.insert(table.begin(), info_.handlerBase - id, Handler{});
+            info_.handlerBase = id;
+        }
+        const OpId at = id - info_.handlerBase;
+        if (table.size() <= at) table.resize(at + 1);
+        table[at] = std::move(h);
     }
     OpNames& names_;
     TypeInfo& info_;
