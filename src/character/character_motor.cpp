@@ -223,13 +223,17 @@ void CharacterMotor::faceRotation(Quat rotation) {
 }
 
 void CharacterMotor::OnAttackEnter() {
+    ++attackStates_;
     attacking_ = true;
     const Gear g = gear();
     if (g.weapon) spend(g.attackCost, g.attackDelay);
 }
 
+// A chained swing starts while the one before it fades out, so the old state's exit comes after
+// the new one's entry: it ends the attack only when no attack state is left.
 void CharacterMotor::OnAttackExit() {
-    attacking_ = false;
+    if (attackStates_ > 0) --attackStates_;
+    if (attackStates_ == 0) attacking_ = false;
 }
 
 void CharacterMotor::stun(int level) {

@@ -166,6 +166,7 @@ class CharacterMotor : public Component, public ICharacter, public IStamina {
     bool sprinting_ = false;
     bool defending_ = false;
     bool attacking_ = false;
+    int attackStates_ = 0;  // attack states the animation has entered and not yet left
     bool ragdolled_ = false;
     bool gettingUp_ = false;
     bool healthSet_ = false;  // set before start: keep it

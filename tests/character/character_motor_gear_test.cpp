@@ -66,6 +66,13 @@ TEST_F(Armed, AnAttackNeedsAWeaponAndItsStaminaWhichTheSwingSpends) {
     EXPECT_FLOAT_EQ(motor.currentStamina(), 60);
     hero.sendMessage("OnAttackExit");
     EXPECT_FALSE(motor.isAttacking());
+    // A chained swing enters while the first fades out; the first one's exit comes after.
+    hero.sendMessage("OnAttackEnter");
+    hero.sendMessage("OnAttackEnter");
+    hero.sendMessage("OnAttackExit");
+    EXPECT_TRUE(motor.isAttacking()) << "the second swing is still playing";
+    hero.sendMessage("OnAttackExit");
+    EXPECT_FALSE(motor.isAttacking());
     hero.sendMessage("DropWeapon");
     EXPECT_FALSE(motor.attack()) << "dropped";
 }
