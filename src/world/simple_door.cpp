@@ -105,7 +105,10 @@ void SimpleDoor::onTriggerExit(SceneObject& other) {
         if (e.first == r) --e.second;
     std::erase_if(inside_, [](const auto& e) { return e.second <= 0; });
     if (!isActiveAndEnabled()) return;
-    if (autoClose && isOpen && operatedBy(other) && !closingRuns_) startSequence(closing());
+    // Open, or stopped on its way shut by someone who left before it opened again: close.
+    const bool stopped = isInTransition && !openingRuns_;
+    if (autoClose && (isOpen || stopped) && operatedBy(other) && !closingRuns_)
+        startSequence(closing());
 }
 
 void SimpleDoor::turn() {

@@ -131,6 +131,22 @@ TEST_F(DoorTest, SteppingBackInWhileItClosesOpensItAgainFromWhereItIs) {
     EXPECT_TRUE(door->isOpen);
 }
 
+TEST_F(DoorTest, SteppingInForAMomentWhileItClosesStillLetsItShut) {
+    at({0, 0, 1.5f});
+    frames(40);
+    at({0, 0, 30});
+    frames(2 + 60 + 12);
+    ASSERT_TRUE(door->isInTransition);
+    // Back in for one step (the closing stops), gone again before the door answers it.
+    at({0, 0, 1.5f});
+    frames(1);
+    at({0, 0, 30});
+    frames(2 + 60 + 60);
+    EXPECT_EQ(door->angle(), 0) << "a door left partly open";
+    EXPECT_FALSE(door->isOpen);
+    EXPECT_FALSE(door->isInTransition);
+}
+
 TEST_F(DoorTest, SomeonePassingThroughQuickerThanItSwingsStillLetsItShut) {
     // In the volume for two steps, gone before the leaf is fully open: no leave report finds it
     // open, yet it shuts a second after it has opened.
