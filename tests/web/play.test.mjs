@@ -34,6 +34,7 @@ function findChromium() {
 
 let server, browser, context, page, cdp, profile;
 const consoleLines = [];
+const dialogs = [];
 const figures = {};
 
 before(async () => {
@@ -56,6 +57,11 @@ before(async () => {
     if (m.type() === 'error' || m.type() === 'warning') console.log('page:', m.text());
   });
   page.on('pageerror', (e) => console.log('page error:', e.message));
+  // A person asked whether to leave a page still storing progress says yes; the question is kept.
+  page.on('dialog', (d) => {
+    dialogs.push(d.type());
+    if (d.type() === 'beforeunload') d.accept(); else d.dismiss();
+  });
   // How long the game's own work takes in each animation frame, by the browser's clock.
   await context.addInitScript(() => {
     const raf = window.requestAnimationFrame.bind(window);
@@ -360,6 +366,23 @@ test('flight 1 played with a finger, and its unlock survives a reload', async ()
   await shown('LevelSelection/Canvas/Level2');
   assert.equal(await where('LevelSelection/Canvas/Lock2'), null, 'flight 2 is locked again after the reload');
   assert.ok(await where('LevelSelection/Canvas/Lock3'), 'flight 3 should still be locked');
+});
+
+test('a reload while progress is still on its way to the browser\'s storage asks first', async () => {
+  // The copy after a change takes a moment; stand in one that is still running.
+  await page.evaluate(() => {
+    Module.saves = Module.saves || { busy: false, again: false };
+    Module.saves.busy = true;
+  });
+  const asked = dialogs.length;
+  await page.reload();
+  assert.deepEqual(dialogs.slice(asked), ['beforeunload']);
+  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
+  // Once stored, a reload goes without a question.
+  await page.waitForFunction(() => !Module.saves || !Module.saves.busy, null, { timeout: 10000 });
+  await page.reload();
+  await traced({ ev: 'scene', name: 'MainMenu' }, { timeout: 60000 });
+  assert.deepEqual(dialogs.slice(asked), ['beforeunload']);
 });
 
 test('a store spoilt in the browser\'s storage is restored from its backup, the unlock kept', async () => {
