@@ -1,6 +1,6 @@
 // The training ground in the real window: reached from the menu with the mouse, walked with the
 // keys out through the hangar's doorway to the lever in the yard and pulling it, paused and
-// resumed with Escape.
+// resumed with Escape; the yard's painted ground; the health bars floating over the dummies.
 #include "window/window_fixture.h"
 
 namespace aisle::windowtest {
@@ -81,6 +81,33 @@ TEST_F(WindowTest, TheYardShowsGrassGravelAndSandOutsideTheDoorway) {
     EXPECT_GT(find(shot, grass, x0, y0, w, h).count, 2000u) << "no grass in the yard";
     EXPECT_GT(find(shot, gravel, x0, y0, w, h).count, 2000u) << "no gravel path";
     EXPECT_GT(find(shot, sand, x0, y0, w, h).count, 200u) << "no sandy patch";
+}
+
+// The floating health bars: drawn by the interface in the bars' own red, no light on them.
+bool barRed(int r, int g, int b) {
+    return std::abs(r - 219) <= 3 && std::abs(g - 59) <= 3 && std::abs(b - 56) <= 3;
+}
+
+TEST_F(WindowTest, FloatingBarsHangOverTheDummiesAndNotBehindTheCamera) {
+    start({"--start-scene", "Training"});
+    ASSERT_TRUE(waitForScene("Training"));
+    // The dummies stand ahead on the right: a bar over each, below the buttons' top row and
+    // clear of the player's own bars at the top-left.
+    const int x0 = 680, y0 = 90, w = 600, h = 410;
+    const Image ahead = screenshotShowing("dummies", barRed, 300, x0, y0, w, h);
+    const Blob bars = find(ahead, barRed, x0, y0, w, h);
+    EXPECT_GT(bars.count, 300u) << "no floating bars over the dummies";
+    EXPECT_LT(bars.maxY, 200) << "the bars hang over their heads, not at their feet";
+
+    // Walking towards the camera turns it round: the dummies are behind it now, and so are
+    // their bars, which must not be drawn mirrored onto the screen.
+    keyDown("Down");
+    ASSERT_TRUE(waitGameSeconds(2.5));
+    keyUp("Down");
+    std::this_thread::sleep_for(1s);  // standing: nothing is traced, so the wall clock it is
+    const Image back = screenshot("turned");
+    EXPECT_LT(find(back, barRed, 0, 80, back.width, 420).count, 20u)
+        << "bars of characters behind the camera were drawn";
 }
 
 }  // namespace
