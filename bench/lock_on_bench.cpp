@@ -6,10 +6,10 @@
 // is plain C++ making the same selection over the same centres: the same projection and tests,
 // a slab test of each ray against the same walls, the same sort. Both run alternately in one
 // run, so both see the same machine. Times are this thread's CPU time.
-//   search_us / floor_us   one search / the plain selection
-//   x_floor                their ratio
-//   target_us              the budget (20 µs)
-//   seen                   how many characters the search found (the floor must agree)
+//   search_us / floor_search_us   one search / the plain selection
+//   x_floor                       their ratio
+//   target_search_us              the budget (20 µs)
+//   seen                          how many characters the search found (the floor must agree)
 //
 //   scripts/build.sh release --target aisle_bench
 //   build/release/bench/aisle_bench --benchmark_filter=LockOn
@@ -197,9 +197,9 @@ void BM_LockOnSearch100(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["search_us"] = oursNs / n * 1e-3;
-    state.counters["floor_us"] = plainNs / n * 1e-3;
+    state.counters["floor_search_us"] = plainNs / n * 1e-3;
     state.counters["x_floor"] = oursNs / plainNs;
-    state.counters["target_us"] = 20;
+    state.counters["target_search_us"] = 20;
     state.counters["seen"] = static_cast<double>(seen);
 }
 BENCHMARK(BM_LockOnSearch100)->UseManualTime()->Unit(benchmark::kMicrosecond);

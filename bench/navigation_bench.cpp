@@ -2,12 +2,15 @@
 // and crates, cells of 0.5 m (120 x 80, an agent's width). Target: under 200 us a path. Floor: a
 // plain A* over a bare bool grid of the same cells and the same eight-way rule, without the
 // heights, the carving counts or the straightening, measured in the same run.
+//
+//   bench/check build/release --benchmark_filter=NavPath
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <queue>
 #include <vector>
 
+#include "cpu_time.h"
 #include "platform/nav/nav_grid.h"
 
 namespace aisle {
@@ -35,71 +38,94 @@ NavGrid ground() {
 
 const Vec3 kFrom{-22, 0, 12}, kTo{27, 0, -17};  // the hangar's far corner to the yard's
 
+// The floor: the same search over a copy of the walkable bits.
+class PlainSearch {
+  public:
+    explicit PlainSearch(const NavGrid& g)
+        : w_(g.columns()),
+          h_(g.rows()),
+          open_(std::size_t(w_) * std::size_t(h_)),
+          cost_(open_.size()),
+          seen_(open_.size(), 0) {
+        for (int i = 0; i < w_ * h_; ++i) open_[std::size_t(i)] = g.walkable(i);
+    }
+    // The cost of the cheapest way from cell s to cell goal.
+    float run(int s, int goal) {
+        ++search_;
+        using E = std::pair<float, int>;
+        std::priority_queue<E, std::vector<E>, std::greater<>> q;
+        auto est = [&](int c) {
+            const int dc = std::abs(c % w_ - goal % w_), dr = std::abs(c / w_ - goal / w_);
+            return float(std::max(dc, dr)) + 0.41421356f * float(std::min(dc, dr));
+        };
+        cost_[std::size_t(s)] = 0;
+        seen_[std::size_t(s)] = search_;
+        q.push({est(s), s});
+        while (!q.empty()) {
+            auto [f, c] = q.top();
+            q.pop();
+            if (c == goal) break;
+            const float here = cost_[std::size_t(c)];
+            if (f > here + est(c) + 1e-4f) continue;
+            const int x = c % w_, y = c / w_;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+                    const int n = ny * w_ + nx;
+                    if (!open_[std::size_t(n)]) continue;
+                    if (dx && dy &&
+                        (!open_[std::size_t(y * w_ + nx)] || !open_[std::size_t(ny * w_ + x)]))
+                        continue;
+                    const float nc = here + ((dx && dy) ? 1.41421356f : 1.f);
+                    if (seen_[std::size_t(n)] == search_ && cost_[std::size_t(n)] <= nc) continue;
+                    seen_[std::size_t(n)] = search_;
+                    cost_[std::size_t(n)] = nc;
+                    q.push({nc + est(n), n});
+                }
+        }
+        return cost_[std::size_t(goal)];
+    }
+
+  private:
+    int w_, h_;
+    std::vector<char> open_;
+    std::vector<float> cost_;
+    std::vector<int> seen_;
+    int search_ = 0;
+};
+
+// Our path and the floor's search, alternating, each by this thread's CPU time.
 void BM_NavPath(benchmark::State& state) {
     const NavGrid g = ground();
+    PlainSearch plain(g);
+    const int from = *g.cellAt(kFrom), to = *g.cellAt(kTo);
     std::size_t corners = 0;
+    double oursNs = 0, floorNs = 0;
     for (auto _ : state) {
+        const double t0 = bench::cpuNs();
         auto path = g.findPath(kFrom, kTo);
+        const double t1 = bench::cpuNs();
+        benchmark::DoNotOptimize(plain.run(from, to));
+        const double t2 = bench::cpuNs();
         if (!path) {
             state.SkipWithError("no path across the training ground");
             return;
         }
         corners = path->size();
         benchmark::DoNotOptimize(path);
+        oursNs += t1 - t0;
+        floorNs += t2 - t1;
+        state.SetIterationTime((t1 - t0) * 1e-9);
     }
+    const double n = static_cast<double>(state.iterations());
     state.counters["corners"] = double(corners);
-    state.counters["target_us"] = 200;
+    state.counters["path_us"] = oursNs / n * 1e-3;
+    state.counters["floor_path_us"] = floorNs / n * 1e-3;
+    state.counters["x_floor"] = floorNs > 0 ? oursNs / floorNs : 0;
+    state.counters["target_path_us"] = 200;
 }
-BENCHMARK(BM_NavPath)->Unit(benchmark::kMicrosecond);
-
-// The floor: the same search over a copy of the walkable bits.
-void BM_NavPathFloor(benchmark::State& state) {
-    const NavGrid g = ground();
-    const int w = g.columns(), h = g.rows();
-    std::vector<char> open(std::size_t(w) * std::size_t(h));
-    for (int i = 0; i < w * h; ++i) open[std::size_t(i)] = g.walkable(i);
-    const int s = *g.cellAt(kFrom), goal = *g.cellAt(kTo);
-    std::vector<float> cost(open.size());
-    std::vector<int> seen(open.size(), 0);
-    int search = 0;
-    for (auto _ : state) {
-        ++search;
-        using E = std::pair<float, int>;
-        std::priority_queue<E, std::vector<E>, std::greater<>> q;
-        auto est = [&](int c) {
-            const int dc = std::abs(c % w - goal % w), dr = std::abs(c / w - goal / w);
-            return float(std::max(dc, dr)) + 0.41421356f * float(std::min(dc, dr));
-        };
-        cost[std::size_t(s)] = 0;
-        seen[std::size_t(s)] = search;
-        q.push({est(s), s});
-        while (!q.empty()) {
-            auto [f, c] = q.top();
-            q.pop();
-            if (c == goal) break;
-            const float here = cost[std::size_t(c)];
-            if (f > here + est(c) + 1e-4f) continue;
-            const int x = c % w, y = c / w;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const int n = ny * w + nx;
-                    if (!open[std::size_t(n)]) continue;
-                    if (dx && dy &&
-                        (!open[std::size_t(y * w + nx)] || !open[std::size_t(ny * w + x)]))
-                        continue;
-                    const float nc = here + ((dx && dy) ? 1.41421356f : 1.f);
-                    if (seen[std::size_t(n)] == search && cost[std::size_t(n)] <= nc) continue;
-                    seen[std::size_t(n)] = search;
-                    cost[std::size_t(n)] = nc;
-                    q.push({nc + est(n), n});
-                }
-        }
-        benchmark::DoNotOptimize(cost.data());
-    }
-}
-BENCHMARK(BM_NavPathFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavPath)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace aisle
