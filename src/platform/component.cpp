@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -13,11 +14,16 @@
 namespace aisle {
 
 void Component::release(Component* c) {
-    Engine* engine = c->engine_;
-    const std::size_t bytes = c->arenaBytes_;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Component, id_) == SlotIdPlace<Component>::offset);
+#pragma GCC diagnostic pop
+    // One that was attached came from its engine's arena, a block of its type's size.
+    Engine* engine = c->object_ ? &c->object_->engine() : nullptr;
+    const std::size_t bytes = c->object_ ? c->type_->bytes : 0;
     void* block = dynamic_cast<void*>(c);  // the whole object, wherever Component sits in it
     c->~Component();
-    if (bytes) {
+    if (engine) {
         engine->arena_.give(block, bytes);
     } else {
         ::operator delete(block);
@@ -27,8 +33,8 @@ void Component::release(Component* c) {
 void Component::setEnabled(bool on) {
     if (enabled_ == on || removed_) return;
     enabled_ = on;
-    engine_->componentEnabledChanged(*this);
-    engine_->throwRefusal();
+    engine().componentEnabledChanged(*this);
+    engine().throwRefusal();
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -36,42 +42,42 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::invoke(std::string_view op, double delaySeconds) {
-    OpId id = engine_->ops().find(op);
+    OpId id = engine().ops().find(op);
     if (id == kNoOp || !type_->handler(id))
         throw std::logic_error("delayed call to unknown operation \"" + std::string(op) + "\" of " +
                                type_->name);
     if (removed_ || retired_) return;  // gone, or its last calls running: nothing left to call
-    engine_->scheduler().invoke(*this, id, delaySeconds);
+    engine().scheduler().invoke(*this, id, delaySeconds);
 }
 
 void Component::cancelInvoke(std::string_view op) {
-    OpId id = op.empty() ? kNoOp : engine_->ops().find(op);
+    OpId id = op.empty() ? kNoOp : engine().ops().find(op);
     if (!op.empty() && id == kNoOp) return;
-    engine_->scheduler().cancel(*this, id);
+    engine().scheduler().cancel(*this, id);
 }
 
 bool Component::isInvoking(std::string_view op) const {
-    OpId id = engine_->ops().find(op);
-    return id != kNoOp && engine_->scheduler().isPending(*this, id);
+    OpId id = engine().ops().find(op);
+    return id != kNoOp && engine().scheduler().isPending(*this, id);
 }
 
 SequenceId Component::startSequence(Task task) {
     // An inactive object runs no sequences, as in every frame after it is hidden.
     // Nor does a component whose destroy calls are running: it would outlive them.
     if (removed_ || retired_ || !object_->activeInHierarchy()) return {};
-    return engine_->scheduler().start(*this, std::move(task));
+    return engine().scheduler().start(*this, std::move(task));
 }
 
 void Component::stopSequence(SequenceId id) {
-    engine_->scheduler().stop(id);
+    engine().scheduler().stop(id);
 }
 
 void Component::stopAllSequences() {
-    engine_->scheduler().stopAll(*this);
+    engine().scheduler().stopAll(*this);
 }
 
 void Component::removeSelf() {
-    engine_->removeComponent(*this);
+    engine().removeComponent(*this);
 }
 
 std::string kindName(const std::type_info& type) {

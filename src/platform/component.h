@@ -33,7 +33,7 @@ class Component {
     void operator delete(Component* c, std::destroying_delete_t) { release(c); }
 
     SceneObject& object() const { return *object_; }
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const;  // inline, in scene_object.h
     const TypeInfo& type() const { return *type_; }
 
     bool enabled() const { return enabled_; }
@@ -41,10 +41,14 @@ class Component {
     bool isActiveAndEnabled() const;
     bool destroyed() const { return removed_; }
 
-    Ref<Component> ref() const { return {table_, id_}; }
-    template <class T>
+    // The handle table is the engine's, so these want engine.h where they are used.
+    template <class E = Engine>
+    Ref<Component> ref() const {
+        return {&static_cast<const E&>(engine()).components_, id_};
+    }
+    template <class T, class E = Engine>
     Ref<T> refAs() const {
-        return Ref<T>(table_, id_);
+        return Ref<T>(&static_cast<const E&>(engine()).components_, id_);
     }
 
     // Delayed call of one of this component's own named operations, in scaled seconds. An
@@ -79,24 +83,24 @@ class Component {
     friend class Scheduler;
     static void release(Component* c);
 
-    Engine* engine_ = nullptr;
+    // The engine is its object's; the table of handles, the engine's; its block's size, its
+    // type's: a component keeps only what is its own. Its handle first (the slot table reads it
+    // there).
+    SlotId id_{};
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    const SlotTable<Component>* table_ = nullptr;
-    SlotId id_{};
-    unsigned phases_ = 0;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool enabledCalled_ = false;  // onEnable ran and onDisable has not
-    bool removed_ = false;
-    bool retired_ = false;  // its destroy calls ran; never again, also not with its object
     std::vector<SlotId> sequences_;
     mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
     std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
     std::uint32_t startSlot_ = 0;             // its place in the start queue while queued
-    std::uint32_t arenaBytes_ = 0;            // its block in the engine's arena (0: not from it)
+    std::uint8_t phases_ = 0;
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool enabledCalled_ : 1 = false;  // onEnable ran and onDisable has not
+    bool removed_ : 1 = false;
+    bool retired_ : 1 = false;  // its destroy calls ran; never again, also not with its object
 };
 
 }  // namespace aisle

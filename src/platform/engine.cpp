@@ -92,9 +92,9 @@ void Engine::freeObject(SceneObject* o) {
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject* o = makeObject();
     o->engine_ = this;
-    o->table_ = &objects_;
     o->id_ = objects_.insert(o);
-    o->name_ = std::move(name);
+    o->name_ = names_.take(name);
+    o->tag_ = names_.empty();
     o->parent_ = parent;
     o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     if (parent) {
@@ -110,7 +110,6 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::componentAttached(Component& c) {
-    c.table_ = &components_;
     c.id_ = components_.insert(&c);
     SceneObject& o = *c.object_;
     if (o.retired_) {
@@ -186,6 +185,12 @@ std::string Engine::describe(const std::exception_ptr& e) {
 
 void Engine::queueStart(Component& c) {
     if (c.started_ || c.startQueued_) return;
+    // No start and no per-step calls: nothing of it waits for its start, so it needs no place
+    // in the queue (most objects' components: bodies, markers, plain data).
+    if (c.phases_ == 0 && !c.type_->hasStart) {
+        c.started_ = true;
+        return;
+    }
     c.startQueued_ = true;
     c.startSlot_ = static_cast<std::uint32_t>(starts_.size());
     starts_.push_back(&c);
@@ -195,12 +200,12 @@ void Engine::wake(SceneObject& o) {
     if (!o.activeInHierarchy_) return;
     Waking waking(*this);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
+        Component& c = o.components_[i];
         if (c.removed_ || c.retired_) continue;
         if (!c.awoken_) awaken(c);
     }
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
+        Component& c = o.components_[i];
         if (c.removed_ || c.retired_ || !c.awoken_ || c.enabledCalled_ || !c.enabled_ ||
             !o.activeInHierarchy_)
             continue;
@@ -218,7 +223,7 @@ void Engine::objectActivated(SceneObject& o) {
 
 void Engine::objectDeactivated(SceneObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
+        Component& c = o.components_[i];
         scheduler_.stopAll(c);  // sequences stop when their object is hidden
         if (c.enabledCalled_) {
             c.enabledCalled_ = false;
@@ -356,7 +361,7 @@ void Engine::retire(SceneObject& o, std::vector<SceneObject*>& freed) {
     o.destroyPending_ = true;
     o.retired_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
+        Component& c = o.components_[i];
         if (c.retired_) continue;
         // A component removed before it ever woke gets no calls, but its sequences stop too.
         c.removed_ = false;  // let its own onDestroy see itself whole
@@ -415,8 +420,7 @@ void Engine::flushDestroys() {
     for (Component* c : removedComponents) {
         if (c->object_->retired_) continue;
         components_.erase(c->id_);
-        auto& v = c->object_->components_;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
+        c->object_->components_.erase(c);
     }
     // Unlink the top-most dead objects from living parents (in one sweep each) or the roots.
     auto retired = [](SceneObject* o) { return o->retired_; };

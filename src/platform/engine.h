@@ -118,6 +118,8 @@ class Engine {
         return nullptr;
     }
     std::size_t objectCount() const { return objectCount_; }
+    // The distinct names and tags the living objects carry, each kept once.
+    const NamePool& names() const { return names_; }
     const SlotTable<SceneObject>& objectTable() const { return objects_; }
     const SlotTable<Component>& componentTable() const { return components_; }
 
@@ -198,6 +200,14 @@ class Engine {
     };
     template <class T>
     const TypeInfo& typeFor();
+    // True when T has no start of its own. One it overrides, at whatever access, is not
+    // reachable from here and so counts as its own.
+    template <class T>
+    static constexpr bool keepsEmptyStart() {
+        return requires {
+            requires std::is_same_v<decltype(&T::start), void (Component::*)()>;
+        };
+    }
     // add<T>() finds its type on every call: by the address of T's type_info, one probe of an
     // open-addressed table, instead of hashing the type's name.
     struct TypeSlot {
@@ -289,6 +299,7 @@ class Engine {
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
     OpNames ops_;
+    NamePool names_;  // objects' names and tags
     Assets assets_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::type_index, const TypeInfo*> defaultTypes_;
@@ -374,6 +385,8 @@ const TypeInfo& Engine::registerType(std::string_view name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::string(name);
     info->type = std::type_index(typeid(T));
+    info->bytes = sizeof(T);
+    info->hasStart = !keepsEmptyStart<T>();
     if constexpr (detail::HasBind<T>) {
         Ops<T> binder(ops_, *info);
         T::bind(binder);
@@ -411,7 +424,6 @@ T& Engine::makeComponent(SceneObject& o, const TypeInfo& type, A&&... args) {
         arena_.give(block, sizeof(T));
         throw;
     }
-    static_cast<Component*>(c)->arenaBytes_ = static_cast<std::uint32_t>(sizeof(T));
     return static_cast<T&>(o.attach(std::unique_ptr<Component>(c), type, detail::phasesOf<T>()));
 }
 

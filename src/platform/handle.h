@@ -1,7 +1,9 @@
 #pragma once
 // Generational slot tables and typed handles. A handle resolves to null once its target is freed,
 // so components can keep references across frames without dangling.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -17,48 +19,65 @@ struct SlotId {
     bool null() const { return generation == 0; }
 };
 
+// Where a target keeps its own SlotId: an object first thing, a component right after its
+// vtable pointer (checked where each is defined). Read by place, so a handle needs no complete
+// type of its target.
+template <class Base>
+struct SlotIdPlace;
+template <>
+struct SlotIdPlace<SceneObject> {
+    static constexpr std::size_t offset = 0;
+};
+template <>
+struct SlotIdPlace<Component> {
+    static constexpr std::size_t offset = sizeof(void*);
+};
+
+// Each slot is one word: its target while it lives (which keeps its own SlotId, so the
+// generation is read there, beside what the caller reads next), and once free, the generation
+// it last had and the next free slot. A table then costs a pointer per object, no more.
 template <class Base>
 class SlotTable {
   public:
     SlotId insert(Base* target) {
         std::uint32_t index;
-        if (!free_.empty()) {
-            index = free_.back();
-            free_.pop_back();
+        std::uint32_t generation = 1;
+        if (freeHead_ != kNone) {
+            index = freeHead_;
+            const std::uint64_t was = slots_[index];
+            freeHead_ = static_cast<std::uint32_t>(was >> 1) & kNone;
+            generation = static_cast<std::uint32_t>(was >> 32) + 1;
+            if (generation == 0) generation = 1;
         } else {
             index = static_cast<std::uint32_t>(slots_.size());
-            slots_.push_back({});
+            slots_.push_back(0);
         }
-        Slot& s = slots_[index];
-        s.target = target;
-        if (++s.generation == 0) s.generation = 1;
-        return {index, s.generation};
+        slots_[index] = reinterpret_cast<std::uintptr_t>(target);
+        return {index, generation};
     }
     void erase(SlotId id) {
-        if (Base* b = resolve(id); b) {
-            Slot& s = slots_[id.index];
-            s.target = nullptr;
-            if (++s.generation == 0) s.generation = 1;
-            free_.push_back(id.index);
-        }
+        if (!resolve(id)) return;
+        slots_[id.index] = static_cast<std::uint64_t>(id.generation) << 32 |
+                           static_cast<std::uint64_t>(freeHead_) << 1 | 1u;
+        freeHead_ = id.index;
     }
     Base* resolve(SlotId id) const {
         if (id.index >= slots_.size()) return nullptr;
-        const Slot& s = slots_[id.index];
-        return s.generation == id.generation ? s.target : nullptr;
+        const std::uint64_t v = slots_[id.index];
+        if (v & 1u) return nullptr;  // free (a target is aligned, so never odd)
+        const auto* at = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(v));
+        SlotId own;
+        std::memcpy(&own, at + SlotIdPlace<Base>::offset, sizeof own);
+        return own.generation == id.generation
+                   ? reinterpret_cast<Base*>(static_cast<std::uintptr_t>(v))
+                   : nullptr;
     }
-    void reserve(std::size_t n) {
-        slots_.reserve(n);
-        free_.reserve(n);
-    }
+    void reserve(std::size_t n) { slots_.reserve(n); }
 
   private:
-    struct Slot {
-        Base* target = nullptr;
-        std::uint32_t generation = 0;
-    };
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;
+    static constexpr std::uint32_t kNone = 0x7fffffffu;  // no free slot
+    std::vector<std::uint64_t> slots_;
+    std::uint32_t freeHead_ = kNone;  // the slot freed last, taken first
 };
 
 namespace detail {

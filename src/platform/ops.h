@@ -238,6 +238,8 @@ using FieldReader = std::function<FieldValue(const Component&)>;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    std::size_t bytes = 0;  // the class's size
+    bool hasStart = true;   // false: it keeps Component's empty start
     // Indexed by OpId - handlerBase: a type's own names are interned together, so its table
     // spans them, not every name interned before it.
     std::vector<Handler> handlers;

@@ -1,19 +1,40 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "platform/engine.h"
 
 namespace aisle {
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    static_assert(std::is_standard_layout_v<SceneObject>);
+    static_assert(offsetof(SceneObject, id_) == SlotIdPlace<SceneObject>::offset);
+    components_.clear();  // their last calls may still read the name
+    if (!engine_) return;
+    engine_->names_.drop(name_);
+    engine_->names_.drop(tag_);
+}
+
+void SceneObject::setName(std::string_view name) {
+    const NamePool::Entry* old = name_;
+    name_ = engine_->names_.take(name);
+    engine_->names_.drop(old);
+}
+
+void SceneObject::setTag(std::string_view tag) {
+    const NamePool::Entry* old = tag_;
+    tag_ = engine_->names_.take(tag);
+    engine_->names_.drop(old);
+}
 
 void SceneObject::recycle() {
     constexpr std::size_t kKept = 4;
-    auto components = std::move(components_);
+    components_.clear();
+    ComponentList components = std::move(components_);
     auto children = std::move(children_);
-    components.clear();
     children.clear();
     this->~SceneObject();
     new (this) SceneObject();
@@ -93,7 +114,7 @@ void SceneObject::setAsLastSibling() {
 
 SceneObject* SceneObject::child(std::string_view name) const {
     for (SceneObject* c : children_)
-        if (c->name_ == name) return c;
+        if (c->name_->text == name) return c;
     return nullptr;
 }
 
@@ -109,8 +130,8 @@ SceneObject* SceneObject::find(std::string_view path) const {
 }
 
 std::string SceneObject::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
+    if (!parent_) return name();
+    return parent_->path() + "/" + name();
 }
 
 bool SceneObject::isAncestorOf(const SceneObject& other) const {
@@ -163,7 +184,6 @@ void SceneObject::setRotation(Quat world) {
 Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type,
                                unsigned phases) {
     Component& ref = *c;
-    ref.engine_ = engine_;
     ref.object_ = this;
     ref.type_ = &type;
     ref.phases_ = phases;
@@ -174,7 +194,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& typ
 }
 
 Component* SceneObject::component(std::string_view typeName) const {
-    for (auto& c : components_)
+    for (const auto& c : components_)
         if (!c->removed_ && c->type_->name == typeName) return c.get();
     return nullptr;
 }

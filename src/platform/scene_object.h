@@ -3,6 +3,7 @@
 // components it carries. Owned by the engine; reach it across frames only through an ObjectRef.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/component_list.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/name_pool.h"
 
 namespace aisle {
 
@@ -24,13 +27,17 @@ class SceneObject {
     ~SceneObject();
 
     Engine& engine() const { return *engine_; }
-    ObjectRef ref() const { return {table_, id_}; }
+    // The handle table is the engine's, so this wants engine.h where it is used.
+    template <class E = Engine>
+    ObjectRef ref() const {
+        return {&static_cast<const E*>(engine_)->objects_, id_};
+    }
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
-    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    const std::string& name() const { return name_->text; }
+    void setName(std::string_view name);
+    const std::string& tag() const { return tag_->text; }
+    void setTag(std::string_view tag);
+    bool compareTag(std::string_view tag) const { return tag_->text == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
 
@@ -97,7 +104,7 @@ class SceneObject {
     std::vector<T*> getAllInChildren(bool includeInactive = false) const;
     // By registered type name.
     Component* component(std::string_view typeName) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    std::span<const std::unique_ptr<Component>> components() const { return components_.items(); }
 
     // Named messages: every component of this object with that operation; no receiver is fine.
     void sendMessage(std::string_view op, const Arg& arg = kNoArg);
@@ -129,35 +136,42 @@ class SceneObject {
     // its whole subtree forgotten too, so the walk stops there.
     void moved();
 
-    Engine* engine_ = nullptr;
-    const SlotTable<SceneObject>* table_ = nullptr;
+    // Its handle first (the slot table reads it there), what a message reads next, then the
+    // hierarchy and the transform. (The engine before the components: their last calls read it
+    // while the list is being taken apart.)
     SlotId id_{};
-    std::string name_, tag_;
+    Engine* engine_ = nullptr;
+    ComponentList components_;
+    SceneObject* parent_ = nullptr;
+    const NamePool::Entry* name_ = nullptr;  // from the engine's pool, set when it is made
+    const NamePool::Entry* tag_ = nullptr;
     int layer_ = 0;
+    std::uint32_t rootSlot_ = 0;  // its place in the engine's roots while it is one
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool surviveLoads_ = false;
     bool destroyPending_ = false;
     bool retired_ = false;  // its destroy calls ran; freed at the end of this flush
     bool unlinking_ = false;
-    SceneObject* parent_ = nullptr;
-    std::uint32_t rootSlot_ = 0;  // its place in the engine's roots while it is one
+    mutable bool worldStale_ = true;
     std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     mutable WorldPlacement world_{};
-    mutable bool worldStale_ = true;
 };
 
 inline void SceneObject::sendMessage(OpId op, const Arg& arg) {
     // By index: a receiver may add components (appended) or remove some (deferred).
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component& c = *components_[i];
+        Component& c = components_[i];
         if (c.removed_) continue;
         if (const Handler* h = c.type_->handler(op)) (*h)(c, op, arg);
     }
+}
+
+inline Engine& Component::engine() const {
+    return object_->engine();
 }
 
 // Shows or hides what a reference names; one whose object is gone does nothing.

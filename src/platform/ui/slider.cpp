@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/ui/rect_transform.h"
 
 namespace aisle {
