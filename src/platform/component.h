@@ -89,10 +89,7 @@ class Component {
     SlotId id_{};
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    std::vector<SlotId> sequences_;
-    mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
-    std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
-    std::uint32_t startSlot_ = 0;             // its place in the start queue while queued
+    // What a message or a pass tests, beside what it reads first.
     std::uint8_t phases_ = 0;
     bool enabled_ : 1 = true;
     bool awoken_ : 1 = false;
@@ -100,7 +97,11 @@ class Component {
     bool startQueued_ : 1 = false;
     bool enabledCalled_ : 1 = false;  // onEnable ran and onDisable has not
     bool removed_ : 1 = false;
-    bool retired_ : 1 = false;  // its destroy calls ran; never again, also not with its object
+    bool retired_ : 1 = false;     // its destroy calls ran; never again, also not with its object
+    std::uint32_t startSlot_ = 0;  // its place in the start queue while queued
+    std::vector<SlotId> sequences_;
+    mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
+    std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
 };
 
 }  // namespace aisle

@@ -161,19 +161,33 @@ class OpNames {
 
 class Component;
 
-// One bound operation: a plain function for its kind of member (no argument, one parameter, a
-// lambda of its own) and the member it calls, kept inline, so a send is a call to the function
-// and one to the member, with nothing built on the way (a null argument reads as none). The
-// operation's own id goes along, so a refusal can name it.
+// One bound operation. A member without a parameter is kept as a member of Component and called
+// straight from the send, one indirect call like a virtual one; the other kinds (a parameter, a
+// lambda of its own) go through a plain function for their kind, which calls the member kept
+// inline, with nothing built on the way (a null argument reads as none). The operation's own id
+// goes along, so a refusal can name it.
 class Handler {
   public:
     using Thunk = void (*)(const Handler&, Component&, OpId, const Arg*);
+    using Plain = void (Component::*)();
     Handler() = default;
 
-    void operator()(Component& c, OpId op, const Arg* arg) const { thunk_(*this, c, op, arg); }
-    void operator()(Component& c, OpId op, const Arg& arg) const { thunk_(*this, c, op, &arg); }
-    explicit operator bool() const { return thunk_ != nullptr; }
+    void operator()(Component& c, OpId op, const Arg* arg) const {
+        if (thunk_) {
+            thunk_(*this, c, op, arg);
+        } else {
+            (c.*member<Plain>())();
+        }
+    }
+    void operator()(Component& c, OpId op, const Arg& arg) const { (*this)(c, op, &arg); }
+    // A plain member has no thunk; its member pointer is never all zero.
+    explicit operator bool() const {
+        std::uintptr_t word;
+        std::memcpy(&word, member_, sizeof word);
+        return thunk_ != nullptr || word != 0;
+    }
 
+    static Handler forPlain(Plain fn) { return forMember(nullptr, fn); }
     template <class Member>
     static Handler forMember(Thunk thunk, Member fn) {
         static_assert(sizeof(Member) <= kMemberBytes, "a member pointer larger than expected");
@@ -277,7 +291,8 @@ class Ops {
     Ops(OpNames& names, TypeInfo& info) : names_(names), info_(info) {}
 
     void add(std::string_view name, void (Self::*fn)()) {
-        put(name, Handler::forMember(&callPlain, fn));
+        // As a member of Component (the member pointer carries the step from Component to Self).
+        put(name, Handler::forPlain(static_cast<Handler::Plain>(fn)));
     }
     // An argument of another kind (the numeric kinds convert among themselves) is refused with
     // a log line, and the operation does not run.
@@ -314,9 +329,6 @@ class Ops {
 
   private:
     using Raw = std::function<void(Self&, const Arg&)>;
-    static void callPlain(const Handler& h, Component& c, OpId, const Arg*) {
-        (static_cast<Self&>(c).*h.member<void (Self::*)()>())();
-    }
     template <class P>
     static void callWith(const Handler& h, Component& c, OpId op, const Arg* a) {
         using V = std::decay_t<P>;
