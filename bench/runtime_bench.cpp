@@ -143,10 +143,15 @@ class Repeater : public Component {
     void again() { invoke("again", 0.1); }
 };
 
-Task waitOnce(int* done) {
-    co_await waitSeconds(1);
-    ++*done;
-}
+// A sequence that waits 1 s once, a member of its component as the game's sequences are (so
+// its frame comes from the engine).
+class Host : public Component {
+  public:
+    Task waitOnce(int* done) {
+        co_await waitSeconds(1);
+        ++*done;
+    }
+};
 
 Task waitLong() {
     co_await waitSeconds(1e6);
@@ -174,10 +179,13 @@ struct Bare {
     std::coroutine_handle<promise_type> h;
 };
 
-Bare bareOnce(int* done) {
-    co_await std::suspend_always{};
-    ++*done;
-}
+// A member of a plain object, like the sequence it is the floor of: the frames carry the same.
+struct BareHost {
+    Bare once(int* done) {
+        co_await std::suspend_always{};
+        ++*done;
+    }
+};
 
 // Floors are real virtual calls: the compiler may not see through them to the one override this
 // file has, which it otherwise would (and then the floor would be no call at all).
@@ -392,36 +400,35 @@ BENCHMARK(BM_RuntimeDelayedCalls)->Arg(10)->Arg(20)->UseManualTime()->Unit(bench
 void BM_RuntimeSequences(benchmark::State& state) {
     const int owners = static_cast<int>(state.range(0));
     int done = 0;
+    auto start = [&done](Host* h) { h->startSequence(h->waitOnce(&done)); };
     // Memory per waiting sequence, the first time on a fresh engine: the coroutine frame and
     // every table that grows for it.
     double bytesPerSequence = 0;
     {
         Engine fresh;
-        std::vector<Idle*> hosts;
-        for (int i = 0; i < owners; ++i) hosts.push_back(&fresh.createObject("Host").add<Idle>());
+        std::vector<Host*> hosts;
+        for (int i = 0; i < owners; ++i) hosts.push_back(&fresh.createObject("Host").add<Host>());
         Counted counted;
-        for (int i = 0; i < kCount; ++i)
-            hosts[static_cast<std::size_t>(i % owners)]->startSequence(waitOnce(&done));
+        for (int i = 0; i < kCount; ++i) start(hosts[static_cast<std::size_t>(i % owners)]);
         bytesPerSequence = counted.bytes() / kCount;
     }
     Engine e;
-    std::vector<Idle*> hosts;
-    for (int i = 0; i < owners; ++i) hosts.push_back(&e.createObject("Host").add<Idle>());
+    std::vector<Host*> hosts;
+    for (int i = 0; i < owners; ++i) hosts.push_back(&e.createObject("Host").add<Host>());
     e.frame(kFrame);
     int waitFrames = 0;
     done = 0;
-    for (int i = 0; i < kCount; ++i)
-        hosts[static_cast<std::size_t>(i % owners)]->startSequence(waitOnce(&done));
+    for (int i = 0; i < kCount; ++i) start(hosts[static_cast<std::size_t>(i % owners)]);
     for (e.frame(kFrame); done == 0; e.frame(kFrame)) ++waitFrames;
 
     double createNs = 0, waitNs = 0, resumeNs = 0, floorCreateNs = 0, floorResumeNs = 0;
+    BareHost bareHost;
     std::vector<Bare> bare;
     bare.reserve(kCount);
     for (auto _ : state) {
         done = 0;
         const double t0 = cpuNs();
-        for (int i = 0; i < kCount; ++i)
-            hosts[static_cast<std::size_t>(i % owners)]->startSequence(waitOnce(&done));
+        for (int i = 0; i < kCount; ++i) start(hosts[static_cast<std::size_t>(i % owners)]);
         const double t1 = cpuNs();
         for (int f = 0; f < waitFrames; ++f) e.frame(kFrame);
         const double t2 = cpuNs();
@@ -432,7 +439,7 @@ void BM_RuntimeSequences(benchmark::State& state) {
         int bareDone = 0;
         const double b0 = cpuNs();
         for (int i = 0; i < kCount; ++i) {
-            bare.push_back(bareOnce(&bareDone));
+            bare.push_back(bareHost.once(&bareDone));
             bare.back().h.resume();  // to its first suspension, as a sequence starts
         }
         const double b1 = cpuNs();
@@ -453,8 +460,7 @@ void BM_RuntimeSequences(benchmark::State& state) {
     double allocs = 0;
     {
         done = 0;
-        for (int i = 0; i < kCount; ++i)
-            hosts[static_cast<std::size_t>(i % owners)]->startSequence(waitOnce(&done));
+        for (int i = 0; i < kCount; ++i) start(hosts[static_cast<std::size_t>(i % owners)]);
         Counted counted;
         for (int f = 0; f <= waitFrames; ++f) e.frame(kFrame);
         allocs = counted.allocs() / (waitFrames + 1);

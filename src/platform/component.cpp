@@ -30,6 +30,12 @@ void Component::release(Component* c) {
     }
 }
 
+void* detail::takeFrame(const Component& owner, std::size_t bytes) {
+    // Not yet on an object (a sequence made in a constructor): no engine to take it from.
+    return owner.object_ ? owner.engine().scheduler().takeFrame(bytes)
+                         : Scheduler::takeHeapFrame(bytes);
+}
+
 void Component::setEnabled(bool on) {
     if (enabled_ == on || removed_) return;
     enabled_ = on;

@@ -81,6 +81,7 @@ class Component {
     friend class Engine;
     friend class SceneObject;
     friend class Scheduler;
+    friend void* detail::takeFrame(const Component&, std::size_t);
     static void release(Component* c);
 
     // The engine is its object's; the table of handles, the engine's; its block's size, its
@@ -99,8 +100,8 @@ class Component {
     bool removed_ : 1 = false;
     bool retired_ : 1 = false;     // its destroy calls ran; never again, also not with its object
     std::uint32_t startSlot_ = 0;  // its place in the start queue while queued
-    std::vector<SlotId> sequences_;
-    mutable std::uint32_t pendingCalls_ = 0;  // its delayed calls the scheduler holds
+    mutable std::uint32_t pendingCalls_ = 0;     // its delayed calls the scheduler holds
+    std::uint32_t firstSequence_ = 0xffffffffu;  // its sequences' ring in the scheduler's slots
     std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
 };
 

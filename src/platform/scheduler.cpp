@@ -1,6 +1,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/component.h"
@@ -12,53 +13,59 @@ namespace {
 constexpr double kSlack = 1e-9;
 }  // namespace
 
-void Scheduler::TimedQueue::push(const Timed& t) {
-    if (head_ == run_.size()) {
-        run_.clear();
-        head_ = 0;
-    }
-    if (run_.empty() || !later(run_.back(), t)) {
-        run_.push_back(t);
-    } else {
-        heap_.push_back(t);
-        std::push_heap(heap_.begin(), heap_.end(), later);
-    }
+// A frame's block: the frame, then where it goes back to (null: the heap).
+namespace {
+std::size_t trailerAt(std::size_t bytes) {
+    return (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+}
+std::size_t blockBytes(std::size_t bytes) {
+    return trailerAt(bytes) + sizeof(void*);
+}
+}  // namespace
+
+void* Scheduler::takeFrame(std::size_t bytes) {
+    void* block = frames_->arena.take(blockBytes(bytes));
+    std::memcpy(static_cast<unsigned char*>(block) + trailerAt(bytes), &frames_, sizeof frames_);
+    ++frames_->out;
+    return block;
 }
 
-Scheduler::Timed Scheduler::TimedQueue::pop() {
-    if (!fromRun()) {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        Timed t = heap_.back();
-        heap_.pop_back();
-        return t;
+void* Scheduler::takeHeapFrame(std::size_t bytes) {
+    void* block = ::operator new(blockBytes(bytes));
+    std::memset(static_cast<unsigned char*>(block) + trailerAt(bytes), 0, sizeof(Frames*));
+    return block;
+}
+
+void Scheduler::giveFrame(void* frame, std::size_t bytes) noexcept {
+    Frames* home = nullptr;
+    std::memcpy(&home, static_cast<unsigned char*>(frame) + trailerAt(bytes), sizeof home);
+    if (!home) {
+        ::operator delete(frame);
+        return;
     }
-    Timed t = run_[head_++];
-    // Drop the taken front once it is most of the run (amortised; the capacity stays).
-    if (head_ >= 64 && head_ * 2 >= run_.size()) {
-        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
-    return t;
+    home->arena.give(frame, blockBytes(bytes));
+    if (--home->out == 0 && home->orphaned) delete home;
 }
 
-void scheduleWait(Scheduler& s, SlotId slot, WaitKind kind, double seconds) {
-    s.wait(slot, kind, seconds);
+void* detail::takeFrame(std::size_t bytes) {
+    return Scheduler::takeHeapFrame(bytes);
 }
 
-void scheduleCondition(Scheduler& s, SlotId slot, std::function<bool()> condition) {
-    s.waitUntil(slot, std::move(condition));
-}
-
-bool scheduleJoin(Scheduler& s, SlotId slot, SequenceId other) {
-    return s.join(slot, other);
+void detail::giveFrame(void* frame, std::size_t bytes) noexcept {
+    Scheduler::giveFrame(frame, bytes);
 }
 
 Scheduler::Scheduler(const Time& time, const SlotTable<Component>& components)
-    : time_(time), components_(components) {}
+    : frames_(new Frames), time_(time), components_(components) {}
 
 Scheduler::~Scheduler() {
     for (TaskSlot& t : tasks_)
         if (t.handle) t.handle.destroy();
+    if (frames_->out == 0) {
+        delete frames_;
+    } else {
+        frames_->orphaned = true;
+    }
 }
 
 void Scheduler::reserve(std::size_t calls, std::size_t tasks) {
@@ -79,7 +86,7 @@ void Scheduler::invoke(const Component& c, OpId op, double delay) {
 
 void Scheduler::cancel(const Component& c, OpId op) {
     if (c.pendingCalls_ == 0) return;
-    auto match = [&](const Timed& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); };
+    auto match = [&](const Call& t) { return t.target == c.id_ && (op == kNoOp || t.op == op); };
     const std::size_t before = calls_.size() + callsMadeThisPass_.size();
     calls_.removeIf(match);
     // Calls made while the delayed-call pass runs wait beside the queue until it ends.
@@ -94,26 +101,26 @@ void Scheduler::drop(const Component& c) {
     if (worthSweeping(deadCalls_, calls_.size())) sweepCalls();
 }
 
-bool Scheduler::callIsDead(const Timed& t) const {
+bool Scheduler::callIsDead(const Call& t) const {
     const Component* c = components_.resolve(t.target);
     return !c || c->retired_;
 }
 
 void Scheduler::sweepCalls() {
     const std::size_t before = calls_.size();
-    calls_.removeIf([&](const Timed& t) { return callIsDead(t); });
+    calls_.removeIf([&](const Call& t) { return callIsDead(t); });
     deadCalls_ -= before - calls_.size();
 }
 
 void Scheduler::sweepWaits() {
     const std::size_t before = waits_.size();
-    waits_.removeIf([&](const Timed& t) { return !slot(t.target); });
+    waits_.removeIf([&](const Wait& t) { return !slot(t.target); });
     deadWaits_ -= before - waits_.size();
 }
 
 bool Scheduler::isPending(const Component& c, OpId op) const {
     if (c.pendingCalls_ == 0) return false;
-    auto match = [&](const Timed& t) { return t.target == c.id_ && t.op == op; };
+    auto match = [&](const Call& t) { return t.target == c.id_ && t.op == op; };
     return calls_.anyOf(match) ||
            std::any_of(callsMadeThisPass_.begin(), callsMadeThisPass_.end(), match);
 }
@@ -132,42 +139,94 @@ SequenceId Scheduler::start(Component& owner, Task task) {
     TaskSlot& t = tasks_[index];
     if (++t.generation == 0) t.generation = 1;
     t.handle = h;
-    t.owner = &owner;
-    t.killed = false;
-    SlotId id{index, t.generation};
-    h.promise().scheduler = this;
-    h.promise().slot = id;
+    const SlotId id{index, t.generation};
+    link(owner, index);
     ++liveTasks_;
-    // Forget finished sequences of this owner so its list stays short; only when the list
-    // reaches a power of two, so an owner running thousands stays linear, not quadratic.
-    auto& mine = owner.sequences_;
-    if (mine.size() >= 4 && (mine.size() & (mine.size() - 1)) == 0)
-        mine.erase(std::remove_if(mine.begin(), mine.end(), [&](SlotId s) { return !slot(s); }),
-                   mine.end());
-    mine.push_back(id);
     resume(id);
     return {id};
 }
 
+void Scheduler::link(Component& owner, std::uint32_t index) {
+    TaskSlot& t = tasks_[index];
+    t.owner = &owner;
+    const std::uint32_t first = owner.firstSequence_;
+    if (first == kNoTask) {
+        owner.firstSequence_ = t.next = t.prev = index;
+        return;
+    }
+    TaskSlot& head = tasks_[first];
+    t.next = first;
+    t.prev = head.prev;
+    tasks_[head.prev].next = index;
+    head.prev = index;
+}
+
+void Scheduler::unlink(std::uint32_t index) {
+    TaskSlot& t = tasks_[index];
+    Component& owner = *t.owner;
+    if (t.next == index) {
+        owner.firstSequence_ = kNoTask;
+    } else {
+        tasks_[t.prev].next = t.next;
+        tasks_[t.next].prev = t.prev;
+        if (owner.firstSequence_ == index) owner.firstSequence_ = t.next;
+    }
+    t.owner = nullptr;
+    t.next = t.prev = kNoTask;
+}
+
 void Scheduler::resume(SlotId id) {
     TaskSlot* t = slot(id);
-    if (!t || t->killed) return;
-    runningStack_.push_back(id);
+    if (!t) return;
     Task::Handle h = t->handle;
-    h.resume();
-    runningStack_.pop_back();
-    t = slot(id);  // tasks_ may have grown while it ran
-    if (t && (t->killed || h.done())) finish(id);
+    Task::promise_type& p = h.promise();
+    running_.push_back({id, false});
+    bool ended;
+    do {
+        p.waiting = 0;
+        h.resume();
+        ended = running_.back().stopped || h.done();
+    } while (!ended && !queueWait(id, p));
+    running_.pop_back();
+    if (ended) {
+        p.waiting = 0;  // whatever it waits for now was never queued
+        finish(id);
+    }
+}
+
+bool Scheduler::queueWait(SlotId id, const Task::promise_type& p) {
+    switch (p.kind()) {
+        case WaitKind::Seconds:
+            waits_.push({time_.time + std::max(0.0, p.awaiter<WaitSeconds>().seconds), seq_++, id});
+            return true;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back({id, time_.frameCount});
+            return true;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(id);
+            return true;
+        case WaitKind::Until:
+            conditions_.push_back({id, &p.awaiter<WaitUntil>().condition});
+            return true;
+        case WaitKind::For: {
+            const SlotId other = p.awaiter<WaitFor>().other.slot;
+            if (other == id || !slot(other)) return false;
+            joins_.push_back({id, other});
+            return true;
+        }
+        case WaitKind::None:
+            break;
+    }
+    return true;  // suspended on something else: it waits to be stopped
 }
 
 void Scheduler::finish(SlotId id) {
     TaskSlot* t = slot(id);
     if (!t) return;
     Task::Handle h = t->handle;
+    if (h.promise().kind() == WaitKind::Seconds) ++deadWaits_;  // its entry stays in waits_
+    unlink(id.index);
     t->handle = {};
-    t->owner = nullptr;
-    t->killed = false;
-    if (std::exchange(t->timed, false)) ++deadWaits_;
     if (++t->generation == 0) t->generation = 1;
     freeTasks_.push_back(id.index);
     --liveTasks_;
@@ -181,51 +240,27 @@ void Scheduler::finish(SlotId id) {
 }
 
 void Scheduler::stop(SequenceId id) {
-    TaskSlot* t = slot(id.slot);
-    if (!t) return;
-    // A sequence that is executing (or started the one that is) is on the stack: it is
-    // destroyed once it suspends, never under its own feet.
-    if (t->killed ||
-        std::find(runningStack_.begin(), runningStack_.end(), id.slot) != runningStack_.end()) {
-        t->killed = true;
-        return;
-    }
+    if (!slot(id.slot)) return;
+    for (Running& r : running_)
+        if (r.id == id.slot) {
+            r.stopped = true;
+            return;
+        }
     finish(id.slot);
 }
 
 void Scheduler::stopAll(const Component& owner) {
-    for (SlotId s : owner.sequences_) stop({s});
-}
-
-void Scheduler::wait(SlotId id, WaitKind kind, double seconds) {
-    TaskSlot* t = slot(id);
-    if (!t || t->killed) return;
-    switch (kind) {
-        case WaitKind::Seconds:
-            waits_.push({time_.time + std::max(0.0, seconds), seq_++, id, kNoOp});
-            t->timed = true;
-            break;
-        case WaitKind::NextFrame:
-            nextFrame_.push_back({id, time_.frameCount});
-            break;
-        case WaitKind::EndOfFrame:
-            endOfFrame_.push_back(id);
-            break;
-    }
-}
-
-void Scheduler::waitUntil(SlotId id, std::function<bool()> condition) {
-    TaskSlot* t = slot(id);
-    if (!t || t->killed) return;
-    conditions_.push_back({id, std::move(condition)});
-}
-
-bool Scheduler::join(SlotId id, SequenceId other) {
-    TaskSlot* t = slot(id);
-    TaskSlot* o = slot(other.slot);
-    if (!t || t->killed || !o || other.slot == id) return false;
-    joins_.push_back({id, other.slot});
-    return true;
+    const std::uint32_t first = owner.firstSequence_;
+    if (first == kNoTask) return;
+    // Stopping one runs its locals' destructors, which may stop others: the list is taken first.
+    const std::size_t from = stopping_.size();
+    std::uint32_t i = first;
+    do {
+        stopping_.push_back({i, tasks_[i].generation});
+        i = tasks_[i].next;
+    } while (i != first);
+    for (std::size_t k = from; k < stopping_.size(); ++k) stop({stopping_[k]});
+    stopping_.resize(from);
 }
 
 void Scheduler::runFrameWaits() {
@@ -251,12 +286,11 @@ void Scheduler::runFrameWaits() {
         conditionsSwap_.swap(conditions_);
         for (std::size_t i = 0; i < conditionsSwap_.size(); ++i) {
             ConditionWait& w = conditionsSwap_[i];
-            TaskSlot* t = slot(w.target);
-            if (!t || t->killed) continue;  // gone with its owner: its condition is not asked
-            if (w.condition()) {
+            if (!slot(w.target)) continue;  // gone with its owner: its condition is not asked
+            if ((*w.condition)()) {
                 resume(w.target);
             } else {
-                conditions_.push_back(std::move(w));
+                conditions_.push_back(w);
             }
         }
         conditionsSwap_.clear();
@@ -266,7 +300,7 @@ void Scheduler::runFrameWaits() {
     // hair under the second they aim at), so it is set aside rather than ending the pass.
     const double now = time_.time + kSlack;
     while (!calls_.empty() && calls_.top().due <= now) {
-        Timed call = calls_.pop();
+        Call call = calls_.pop();
         if (call.seq >= passSeq) {
             callsMadeThisPass_.push_back(call);
             continue;
@@ -280,23 +314,21 @@ void Scheduler::runFrameWaits() {
         if (c->destroyed()) continue;  // removed, on its way out at the end of the frame
         c->call(call.op);
     }
-    for (const Timed& t : callsMadeThisPass_) calls_.push(t);
+    for (const Call& t : callsMadeThisPass_) calls_.push(t);
     callsMadeThisPass_.clear();
     while (!waits_.empty() && waits_.top().due <= now) {
-        Timed wait = waits_.pop();
+        Wait wait = waits_.pop();
         if (wait.seq >= passSeq) {
             madeThisPass_.push_back(wait);
             continue;
         }
-        TaskSlot* t = slot(wait.target);
-        if (!t) {  // its sequence ended
+        if (!slot(wait.target)) {  // its sequence ended
             --deadWaits_;
             continue;
         }
-        t->timed = false;
         resume(wait.target);
     }
-    for (const Timed& t : madeThisPass_) waits_.push(t);
+    for (const Wait& t : madeThisPass_) waits_.push(t);
     madeThisPass_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/arena.h"
 #include "platform/handle.h"
 #include "platform/ops.h"
 #include "platform/task.h"
@@ -45,18 +46,22 @@ class Scheduler {
 
     void reserve(std::size_t calls, std::size_t tasks);
 
-    // Used by the awaiters.
-    void wait(SlotId slot, WaitKind kind, double seconds);
-    void waitUntil(SlotId slot, std::function<bool()> condition);
-    // False when `other` is not running (or is `slot` itself): then nothing waits.
-    bool join(SlotId slot, SequenceId other);
+    // Where the frames of the owners' sequences come from and go back to.
+    void* takeFrame(std::size_t bytes);
+    static void* takeHeapFrame(std::size_t bytes);
+    static void giveFrame(void* frame, std::size_t bytes) noexcept;
 
   private:
-    struct Timed {
+    struct Call {
         double due;
         std::uint64_t seq;
-        SlotId target;  // component (calls) or task (waits)
+        SlotId target;  // the component
         OpId op;
+    };
+    struct Wait {
+        double due;
+        std::uint64_t seq;
+        SlotId target;  // the sequence
     };
     struct FrameWait {
         SlotId target;
@@ -64,26 +69,35 @@ class Scheduler {
     };
     struct ConditionWait {
         SlotId target;
-        std::function<bool()> condition;
+        const std::function<bool()>* condition;  // in the waiting sequence's frame
     };
     struct Join {
         SlotId waiter;
         SlotId other;
     };
+    static constexpr std::uint32_t kNoTask = 0xffffffffu;
+    // A running sequence. Each owner's sequences are a ring through their slots, in the order
+    // they started (the owner keeps the first), so stopping them all costs what it owns.
     struct TaskSlot {
         Task::Handle handle{};
         Component* owner = nullptr;
         std::uint32_t generation = 0;
-        bool killed = false;
-        bool timed = false;  // its wait sits in waits_
+        std::uint32_t next = kNoTask, prev = kNoTask;
     };
     TaskSlot* slot(SlotId id) {
         if (id.index >= tasks_.size()) return nullptr;
         TaskSlot& t = tasks_[id.index];
         return t.generation == id.generation && t.handle ? &t : nullptr;
     }
+    // The sequences executing now, innermost last; one stopped meanwhile is ended once it
+    // suspends, never under its own feet.
+    struct Running {
+        SlotId id;
+        bool stopped;
+    };
     // A function object, not a function: the heap operations inline it.
     struct Later {
+        template <class Timed>
         bool operator()(const Timed& a, const Timed& b) const {
             return a.due != b.due ? a.due > b.due : a.seq > b.seq;
         }
@@ -92,13 +106,35 @@ class Scheduler {
     // Timed entries in (due, seq) order. Most arrive in due order (one delay used over and
     // over), so those queue up in a sorted run taken from the front; only the rest pays for
     // the heap.
+    template <class Timed>
     class TimedQueue {
       public:
-        void push(const Timed& t);
+        void push(const Timed& t) {
+            if (head_ == run_.size()) {
+                run_.clear();
+                head_ = 0;
+            } else if (run_.size() == run_.capacity() && head_ * 2 >= run_.size()) {
+                // Full, and mostly taken: drop the taken front rather than grow (amortised).
+                run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(head_));
+                head_ = 0;
+            }
+            if (run_.empty() || !later(run_.back(), t)) {
+                run_.push_back(t);
+            } else {
+                heap_.push_back(t);
+                std::push_heap(heap_.begin(), heap_.end(), later);
+            }
+        }
         bool empty() const { return head_ == run_.size() && heap_.empty(); }
         std::size_t size() const { return run_.size() - head_ + heap_.size(); }
         const Timed& top() const { return fromRun() ? run_[head_] : heap_.front(); }
-        Timed pop();
+        Timed pop() {
+            if (fromRun()) return run_[head_++];
+            std::pop_heap(heap_.begin(), heap_.end(), later);
+            Timed t = heap_.back();
+            heap_.pop_back();
+            return t;
+        }
         template <class Pred>
         void removeIf(Pred gone) {
             if (empty()) return;
@@ -128,21 +164,34 @@ class Scheduler {
         std::vector<Timed> heap_;  // min-heap by (due, seq)
     };
     void resume(SlotId slot);
+    // Queues what a suspended sequence waits for; false when that is nothing (it goes on).
+    bool queueWait(SlotId id, const Task::promise_type& p);
+    void link(Component& owner, std::uint32_t index);
+    void unlink(std::uint32_t index);
     void finish(SlotId slot);
     // Entries of dropped calls and ended sequences are left where they are and skipped when
     // they come due; once they are most of a queue, one sweep takes them all.
     static bool worthSweeping(std::size_t dead, std::size_t size) {
         return dead > 64 && dead * 2 > size;
     }
-    bool callIsDead(const Timed& t) const;
+    bool callIsDead(const Call& t) const;
     void sweepCalls();
     void sweepWaits();
 
+    // Where the owners' frames come from. A frame made here may be started elsewhere (another
+    // engine's component) or kept unstarted: the blocks then outlive this scheduler, until the
+    // last goes back.
+    struct Frames {
+        Arena arena;
+        std::size_t out = 0;
+        bool orphaned = false;
+    };
+    Frames* frames_;
     const Time& time_;
     const SlotTable<Component>& components_;
     std::uint64_t seq_ = 0;
-    TimedQueue calls_;           // delayed calls
-    TimedQueue waits_;           // second-waits of sequences
+    TimedQueue<Call> calls_;     // delayed calls
+    TimedQueue<Wait> waits_;     // second-waits of sequences
     std::size_t deadCalls_ = 0;  // dropped entries still in calls_ or callsMadeThisPass_
     std::size_t deadWaits_ = 0;  // entries of ended sequences still in waits_ or madeThisPass_
     std::vector<FrameWait> nextFrame_, nextFrameSwap_;
@@ -150,12 +199,13 @@ class Scheduler {
     std::vector<Join> joins_;     // waiting for a running sequence
     std::vector<SlotId> joined_;  // theirs ended: they go on at the next pass
     std::vector<SlotId> endOfFrame_, swap_;
-    std::vector<Timed> madeThisPass_;       // waits due already, but made while the pass ran
-    std::vector<Timed> callsMadeThisPass_;  // the same for delayed calls
+    std::vector<Wait> madeThisPass_;       // waits due already, but made while the pass ran
+    std::vector<Call> callsMadeThisPass_;  // the same for delayed calls
     std::vector<TaskSlot> tasks_;
     std::vector<std::uint32_t> freeTasks_;
     std::size_t liveTasks_ = 0;
-    std::vector<SlotId> runningStack_;
+    std::vector<Running> running_;
+    std::vector<SlotId> stopping_;  // stopAll's list, nested calls after it
 };
 
 }  // namespace aisle

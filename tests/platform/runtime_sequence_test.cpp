@@ -3,6 +3,8 @@
 // or owner is a hard failure, not a flaky one.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,7 +27,10 @@ Task oneFrame() {
     co_await nextFrame();
 }
 
-Task waitLoop(Journal* j, Wait wait, int* resumes, Component* owner = nullptr) {
+// A sequence that takes a component first (as a member does: its object) has its frame from
+// that component's engine; any other from the heap. `From` picks which.
+template <class From>
+Task waitLoopFrom(From, Journal* j, Wait wait, int* resumes, Component* owner) {
     FrameGuard guard(j, "frame destroyed");
     int frames = 0;
     for (;;) {
@@ -56,6 +61,10 @@ Task waitLoop(Journal* j, Wait wait, int* resumes, Component* owner = nullptr) {
     }
 }
 
+Task waitLoop(Journal* j, Wait wait, int* resumes, Component* owner = nullptr) {
+    return waitLoopFrom<std::nullptr_t>(nullptr, j, wait, resumes, owner);
+}
+
 // Level/Holder carries the owner; Other is a second scene to switch to.
 void buildLevel(Engine& e) {
     SceneObject& root = e.createObject("Level");
@@ -76,7 +85,8 @@ struct OwnerGoneCase {
     const char* name;
     Wait wait;
     Gone gone;
-    bool immediate;  // stops at once; otherwise at the end-of-frame flush
+    bool immediate;            // stops at once; otherwise at the end-of-frame flush
+    bool engineFrame = false;  // the frame from the owner's engine, as a member's is
 };
 
 void PrintTo(const OwnerGoneCase& c, std::ostream* os) {
@@ -95,7 +105,11 @@ TEST_P(OwnerGone, SequenceIsNeverResumedAndItsFrameIsDestroyed) {
     e.startWith("Level");
     SceneObject& holder = *e.find("Holder");
     Owner& owner = *holder.get<Owner>();
-    ASSERT_FALSE(owner.startSequence(waitLoop(&j, p.wait, &resumes, &owner)).null());
+    ASSERT_FALSE(owner
+                     .startSequence(p.engineFrame ? waitLoopFrom<Component&>(owner, &j, p.wait,
+                                                                             &resumes, &owner)
+                                                  : waitLoop(&j, p.wait, &resumes, &owner))
+                     .null());
     runFrames(e, 40);
     ASSERT_GT(resumes, 0) << "the sequence should run while its owner lives";
 
@@ -153,7 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerGoneCase{"ForOtherDestroyParent", Wait::ForOther, Gone::DestroyParent, false},
         OwnerGoneCase{"ForOtherRemoveOwner", Wait::ForOther, Gone::RemoveOwner, false},
         OwnerGoneCase{"ForOtherHideParent", Wait::ForOther, Gone::HideParent, true},
-        OwnerGoneCase{"ForOtherStopAll", Wait::ForOther, Gone::StopAll, true}),
+        OwnerGoneCase{"ForOtherStopAll", Wait::ForOther, Gone::StopAll, true},
+        OwnerGoneCase{"EngineFrameSecondsDestroyObject", Wait::Seconds, Gone::DestroyObject, false,
+                      true},
+        OwnerGoneCase{"EngineFrameNextFrameHide", Wait::NextFrame, Gone::Hide, true, true},
+        OwnerGoneCase{"EngineFrameEndOfFrameSceneSwitch", Wait::EndOfFrame, Gone::SceneSwitch,
+                      false, true},
+        OwnerGoneCase{"EngineFrameUntilStopAll", Wait::Until, Gone::StopAll, true, true},
+        OwnerGoneCase{"EngineFrameForOtherRemoveOwner", Wait::ForOther, Gone::RemoveOwner, false,
+                      true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RuntimeSequence, EngineTeardownDestroysWaitingFrames) {
@@ -439,6 +461,57 @@ TEST(RuntimeSequence, OneOwnerWithManySequencesStopsEveryLiveOne) {
     owner.stopAllSequences();
     EXPECT_EQ(j.count("frame destroyed"), 1300);
     EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+}
+
+// Sequences as the game writes them: members of their component.
+class Walker : public Component {
+  public:
+    Task walk(Journal* j, int* steps, double every) {
+        FrameGuard guard(j, "walk destroyed");
+        for (;;) {
+            co_await waitSeconds(every);
+            ++*steps;
+        }
+    }
+};
+
+TEST(RuntimeSequence, MemberSequencesLiveInTheirOwnEngineAndGoWithIt) {
+    // Two engines, hundreds of member sequences each (more than one block of frames): the first
+    // engine goes while the second's sequences run on, and every frame is destroyed once.
+    Journal j;
+    int firstSteps = 0, secondSteps = 0;
+    auto second = std::make_unique<Engine>();
+    Task unstarted;  // made by the first engine's component, dropped after that engine is gone
+    {
+        Engine first;
+        Walker& a = first.createObject("A").add<Walker>();
+        unstarted = a.walk(&j, &firstSteps, 0.5);
+        Walker& b = second->createObject("B").add<Walker>();
+        for (int i = 0; i < 300; ++i) {
+            a.startSequence(a.walk(&j, &firstSteps, 0.5));
+            b.startSequence(b.walk(&j, &secondSteps, 0.5));
+        }
+        // A frame made by one and handed to the other's component goes back where it came from.
+        b.startSequence(a.walk(&j, &secondSteps, 0.5));
+        runFrames(first, 31);
+        runFrames(*second, 31);
+        EXPECT_EQ(firstSteps, 300);
+        EXPECT_EQ(secondSteps, 301);
+        EXPECT_EQ(j.count("walk destroyed"), 0);
+    }
+    EXPECT_EQ(j.count("walk destroyed"), 300);
+    unstarted = Task{};
+    runFrames(*second, 30);
+    EXPECT_EQ(secondSteps, 602);
+    // Refused on a hidden object: its frame goes back unrun (ASan tells if it does not).
+    SceneObject& hidden = second->createObject("Hidden");
+    Walker& c = hidden.add<Walker>();
+    hidden.setActive(false);
+    EXPECT_TRUE(c.startSequence(c.walk(&j, &secondSteps, 0.5)).null());
+    runFrames(*second, 30);
+    EXPECT_EQ(secondSteps, 903);
+    second.reset();
+    EXPECT_EQ(j.count("walk destroyed"), 601);
 }
 
 TEST(RuntimeSequence, StartOnAHiddenObjectRunsNothing) {
