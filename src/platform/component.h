@@ -102,7 +102,7 @@ class Component {
     std::uint32_t startSlot_ = 0;  // its place in the start queue while queued
     mutable std::uint32_t pendingCalls_ = 0;     // its delayed calls the scheduler holds
     std::uint32_t firstSequence_ = 0xffffffffu;  // its sequences' ring in the scheduler's slots
-    std::uint32_t passSlot_[3] = {};          // its place in each pass list it is in
+    std::uint32_t passSlot_[3] = {};             // its place in each pass list it is in
 };
 
 }  // namespace aisle

@@ -72,6 +72,11 @@ class SlotTable {
                    ? reinterpret_cast<Base*>(static_cast<std::uintptr_t>(v))
                    : nullptr;
     }
+    // What a slot holds now (null when free): for one who knows the slot is still its.
+    Base* at(std::uint32_t index) const {
+        const std::uint64_t v = slots_[index];
+        return v & 1u ? nullptr : reinterpret_cast<Base*>(static_cast<std::uintptr_t>(v));
+    }
     void reserve(std::size_t n) { slots_.reserve(n); }
 
   private:

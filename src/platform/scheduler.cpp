@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/component.h"
@@ -59,8 +60,8 @@ Scheduler::Scheduler(const Time& time, const SlotTable<Component>& components)
     : frames_(new Frames), time_(time), components_(components) {}
 
 Scheduler::~Scheduler() {
-    for (TaskSlot& t : tasks_)
-        if (t.handle) t.handle.destroy();
+    for (std::uint32_t i = 0; i < taskCount_; ++i)
+        if (TaskSlot& t = taskAt(i); t.handle) t.handle.destroy();
     if (frames_->out == 0) {
         delete frames_;
     } else {
@@ -75,7 +76,7 @@ void Scheduler::reserve(std::size_t calls, std::size_t tasks) {
     nextFrameSwap_.reserve(tasks);
     endOfFrame_.reserve(tasks);
     swap_.reserve(tasks);
-    tasks_.reserve(tasks);
+    pages_.reserve((tasks + kPageSlots - 1) / kPageSlots);
     freeTasks_.reserve(tasks);
 }
 
@@ -114,8 +115,25 @@ void Scheduler::sweepCalls() {
 
 void Scheduler::sweepWaits() {
     const std::size_t before = waits_.size();
-    waits_.removeIf([&](const Wait& t) { return !slot(t.target); });
+    waits_.removeIf([&](const Wait& w) {
+        if (taskAt(w.slot()).handle) return false;
+        freeTasks_.push_back(w.slot());  // its sequence ended: the slot is free now
+        return true;
+    });
     deadWaits_ -= before - waits_.size();
+}
+
+void Scheduler::renumberWaits() {
+    std::vector<std::uint64_t> made;
+    made.reserve(waits_.size());
+    waits_.forEach([&](Wait& w) { made.push_back(w.made()); });
+    std::sort(made.begin(), made.end());
+    waits_.forEach([&](Wait& w) {
+        const auto rank = static_cast<std::uint64_t>(
+            std::lower_bound(made.begin(), made.end(), w.made()) - made.begin());
+        w.seq = rank << kSlotBits | w.slot();
+    });
+    waitSeq_ = made.size();
 }
 
 bool Scheduler::isPending(const Component& c, OpId op) const {
@@ -133,10 +151,15 @@ SequenceId Scheduler::start(Component& owner, Task task) {
         index = freeTasks_.back();
         freeTasks_.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(tasks_.size());
-        tasks_.push_back({});
+        if (taskCount_ > kSlotMask) {
+            Task dropped(h);  // its frame goes
+            throw std::length_error("more timed sequences at once than a wait can name");
+        }
+        if (taskCount_ % kPageSlots == 0)
+            pages_.push_back(std::make_unique<TaskSlot[]>(kPageSlots));
+        index = taskCount_++;
     }
-    TaskSlot& t = tasks_[index];
+    TaskSlot& t = taskAt(index);
     if (++t.generation == 0) t.generation = 1;
     t.handle = h;
     const SlotId id{index, t.generation};
@@ -147,31 +170,31 @@ SequenceId Scheduler::start(Component& owner, Task task) {
 }
 
 void Scheduler::link(Component& owner, std::uint32_t index) {
-    TaskSlot& t = tasks_[index];
-    t.owner = &owner;
+    TaskSlot& t = taskAt(index);
+    t.owner = owner.id_.index;
     const std::uint32_t first = owner.firstSequence_;
     if (first == kNoTask) {
         owner.firstSequence_ = t.next = t.prev = index;
         return;
     }
-    TaskSlot& head = tasks_[first];
+    TaskSlot& head = taskAt(first);
     t.next = first;
     t.prev = head.prev;
-    tasks_[head.prev].next = index;
+    taskAt(head.prev).next = index;
     head.prev = index;
 }
 
 void Scheduler::unlink(std::uint32_t index) {
-    TaskSlot& t = tasks_[index];
-    Component& owner = *t.owner;
+    TaskSlot& t = taskAt(index);
+    // The owner is still in the table: it stops its sequences before it goes.
+    Component& owner = *components_.at(t.owner);
     if (t.next == index) {
         owner.firstSequence_ = kNoTask;
     } else {
-        tasks_[t.prev].next = t.next;
-        tasks_[t.next].prev = t.prev;
+        taskAt(t.prev).next = t.next;
+        taskAt(t.next).prev = t.prev;
         if (owner.firstSequence_ == index) owner.firstSequence_ = t.next;
     }
-    t.owner = nullptr;
     t.next = t.prev = kNoTask;
 }
 
@@ -197,7 +220,8 @@ void Scheduler::resume(SlotId id) {
 bool Scheduler::queueWait(SlotId id, const Task::promise_type& p) {
     switch (p.kind()) {
         case WaitKind::Seconds:
-            waits_.push({time_.time + std::max(0.0, p.awaiter<WaitSeconds>().seconds), seq_++, id});
+            waits_.push({time_.time + std::max(0.0, p.awaiter<WaitSeconds>().seconds),
+                         waitSeq_++ << kSlotBits | id.index});
             return true;
         case WaitKind::NextFrame:
             nextFrame_.push_back({id, time_.frameCount});
@@ -224,11 +248,14 @@ void Scheduler::finish(SlotId id) {
     TaskSlot* t = slot(id);
     if (!t) return;
     Task::Handle h = t->handle;
-    if (h.promise().kind() == WaitKind::Seconds) ++deadWaits_;  // its entry stays in waits_
     unlink(id.index);
     t->handle = {};
     if (++t->generation == 0) t->generation = 1;
-    freeTasks_.push_back(id.index);
+    if (h.promise().kind() == WaitKind::Seconds) {
+        ++deadWaits_;  // its entry stays in waits_, and the slot with it until the entry goes
+    } else {
+        freeTasks_.push_back(id.index);
+    }
     --liveTasks_;
     if (!joins_.empty()) {
         for (const Join& j : joins_)
@@ -256,8 +283,8 @@ void Scheduler::stopAll(const Component& owner) {
     const std::size_t from = stopping_.size();
     std::uint32_t i = first;
     do {
-        stopping_.push_back({i, tasks_[i].generation});
-        i = tasks_[i].next;
+        stopping_.push_back({i, taskAt(i).generation});
+        i = taskAt(i).next;
     } while (i != first);
     for (std::size_t k = from; k < stopping_.size(); ++k) stop({stopping_[k]});
     stopping_.resize(from);
@@ -266,7 +293,9 @@ void Scheduler::stopAll(const Component& owner) {
 void Scheduler::runFrameWaits() {
     // Only what was scheduled before this pass runs now; a zero wait made during the pass goes
     // to the next frame instead of spinning here.
+    if (waitSeq_ >= kRenumberWaitsAt) renumberWaits();
     const std::uint64_t passSeq = seq_;
+    const std::uint64_t passWaitSeq = waitSeq_;
     // A next-frame wait made earlier in this frame (in start or update) waits for the next one.
     nextFrameSwap_.clear();
     nextFrameSwap_.swap(nextFrame_);
@@ -318,15 +347,17 @@ void Scheduler::runFrameWaits() {
     callsMadeThisPass_.clear();
     while (!waits_.empty() && waits_.top().due <= now) {
         Wait wait = waits_.pop();
-        if (wait.seq >= passSeq) {
+        if (wait.made() >= passWaitSeq) {
             madeThisPass_.push_back(wait);
             continue;
         }
-        if (!slot(wait.target)) {  // its sequence ended
+        TaskSlot& t = taskAt(wait.slot());
+        if (!t.handle) {  // its sequence ended: the slot is free now
             --deadWaits_;
+            freeTasks_.push_back(wait.slot());
             continue;
         }
-        resume(wait.target);
+        resume({wait.slot(), t.generation});
     }
     for (const Wait& t : madeThisPass_) waits_.push(t);
     madeThisPass_.clear();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/arena.h"
@@ -58,11 +59,20 @@ class Scheduler {
         SlotId target;  // the component
         OpId op;
     };
+    // A second-wait: the order it was made in, then its sequence's slot, in one word. The slot
+    // of a sequence that ends while its wait is queued is kept until the entry is gone, so the
+    // slot alone names the sequence.
     struct Wait {
         double due;
         std::uint64_t seq;
-        SlotId target;  // the sequence
+        std::uint32_t slot() const { return static_cast<std::uint32_t>(seq & kSlotMask); }
+        std::uint64_t made() const { return seq >> kSlotBits; }
     };
+    static constexpr unsigned kSlotBits = 24;
+    static constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << kSlotBits) - 1;
+    // Past this many second-waits their order is numbered afresh (once in a lifetime or never).
+    static constexpr std::uint64_t kRenumberWaitsAt =
+        (std::uint64_t{1} << (64 - kSlotBits)) - (std::uint64_t{1} << 32);
     struct FrameWait {
         SlotId target;
         std::uint64_t frame;  // the frame it was made in; resumes in a later one
@@ -80,13 +90,19 @@ class Scheduler {
     // they started (the owner keeps the first), so stopping them all costs what it owns.
     struct TaskSlot {
         Task::Handle handle{};
-        Component* owner = nullptr;
         std::uint32_t generation = 0;
+        std::uint32_t owner = 0;  // the owner's slot among the components
         std::uint32_t next = kNoTask, prev = kNoTask;
     };
+    // Slots in pages that never move: no slack beyond the last page, no copying as they grow.
+    static constexpr unsigned kPageBits = 8;
+    static constexpr std::uint32_t kPageSlots = 1u << kPageBits;
+    TaskSlot& taskAt(std::uint32_t index) {
+        return pages_[index >> kPageBits][index & (kPageSlots - 1)];
+    }
     TaskSlot* slot(SlotId id) {
-        if (id.index >= tasks_.size()) return nullptr;
-        TaskSlot& t = tasks_[id.index];
+        if (id.index >= taskCount_) return nullptr;
+        TaskSlot& t = taskAt(id.index);
         return t.generation == id.generation && t.handle ? &t : nullptr;
     }
     // The sequences executing now, innermost last; one stopped meanwhile is ended once it
@@ -119,8 +135,10 @@ class Scheduler {
                 head_ = 0;
             }
             if (run_.empty() || !later(run_.back(), t)) {
+                grow(run_);
                 run_.push_back(t);
             } else {
+                grow(heap_);
                 heap_.push_back(t);
                 std::push_heap(heap_.begin(), heap_.end(), later);
             }
@@ -154,8 +172,18 @@ class Scheduler {
                    std::any_of(heap_.begin(), heap_.end(), match);
         }
         void reserve(std::size_t n) { run_.reserve(n); }
+        // Every entry, to change in place without changing their order.
+        template <class F>
+        void forEach(F f) {
+            for (std::size_t i = head_; i < run_.size(); ++i) f(run_[i]);
+            for (Timed& t : heap_) f(t);
+        }
 
       private:
+        // By a quarter, not double: thousands waiting keep little idle room.
+        static void grow(std::vector<Timed>& v) {
+            if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 16);
+        }
         bool fromRun() const {
             return head_ < run_.size() && (heap_.empty() || !later(run_[head_], heap_.front()));
         }
@@ -177,6 +205,7 @@ class Scheduler {
     bool callIsDead(const Call& t) const;
     void sweepCalls();
     void sweepWaits();
+    void renumberWaits();
 
     // Where the owners' frames come from. A frame made here may be started elsewhere (another
     // engine's component) or kept unstarted: the blocks then outlive this scheduler, until the
@@ -189,7 +218,8 @@ class Scheduler {
     Frames* frames_;
     const Time& time_;
     const SlotTable<Component>& components_;
-    std::uint64_t seq_ = 0;
+    std::uint64_t seq_ = 0;      // delayed calls in the order made
+    std::uint64_t waitSeq_ = 0;  // second-waits in the order made
     TimedQueue<Call> calls_;     // delayed calls
     TimedQueue<Wait> waits_;     // second-waits of sequences
     std::size_t deadCalls_ = 0;  // dropped entries still in calls_ or callsMadeThisPass_
@@ -201,7 +231,8 @@ class Scheduler {
     std::vector<SlotId> endOfFrame_, swap_;
     std::vector<Wait> madeThisPass_;       // waits due already, but made while the pass ran
     std::vector<Call> callsMadeThisPass_;  // the same for delayed calls
-    std::vector<TaskSlot> tasks_;
+    std::vector<std::unique_ptr<TaskSlot[]>> pages_;
+    std::uint32_t taskCount_ = 0;  // slots made, in pages_
     std::vector<std::uint32_t> freeTasks_;
     std::size_t liveTasks_ = 0;
     std::vector<Running> running_;

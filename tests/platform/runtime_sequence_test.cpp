@@ -514,6 +514,36 @@ TEST(RuntimeSequence, MemberSequencesLiveInTheirOwnEngineAndGoWithIt) {
     EXPECT_EQ(j.count("walk destroyed"), 601);
 }
 
+Task wakeAfter(const Time* time, std::vector<std::uint64_t>* woke, double seconds) {
+    co_await waitSeconds(seconds);
+    woke->push_back(time->frameCount);
+}
+
+TEST(RuntimeSequence, WaitsLeftByStoppedSequencesWakeNoOtherSequence) {
+    // Sequences stopped while their second-waits are queued leave those entries behind (few of
+    // them, or so many that they are swept). Sequences started after them, in the slots they
+    // left or not, wake at their own times: the same frames as in an engine that stopped none.
+    auto wakes = [](int stopped) {
+        Journal j;
+        Engine e;
+        Owner& owner = e.createObject("Holder").add<Owner>();
+        std::vector<SequenceId> ids;
+        for (int i = 0; i < stopped; ++i)
+            ids.push_back(owner.startSequence(waitFor(&j, 0.25 + 0.001 * (i % 7))));
+        runFrames(e, 3);
+        for (SequenceId id : ids) owner.stopSequence(id);
+        std::vector<std::uint64_t> woke;
+        for (int i = 0; i < 20; ++i)
+            owner.startSequence(wakeAfter(&e.time(), &woke, 0.5 + 0.1 * i));
+        runFrames(e, 200);
+        EXPECT_EQ(e.scheduler().runningSequences(), 0u);
+        return woke;
+    };
+    const std::vector<std::uint64_t> alone = wakes(0);
+    ASSERT_EQ(alone.size(), 20u);
+    for (int stopped : {1, 20, 1000}) EXPECT_EQ(wakes(stopped), alone) << stopped << " stopped";
+}
+
 TEST(RuntimeSequence, StartOnAHiddenObjectRunsNothing) {
     Engine e;
     SceneObject& o = e.createObject("Holder");
