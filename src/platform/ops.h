@@ -180,11 +180,13 @@ class Handler {
         }
     }
     void operator()(Component& c, OpId op, const Arg& arg) const { (*this)(c, op, &arg); }
-    // A plain member has no thunk; its member pointer is never all zero.
+    // A plain member has no thunk; its member pointer is never all zero. (Both words count:
+    // where the virtual mark sits in the adjustment, as on WebAssembly, the first virtual
+    // function's pointer word is 0.)
     explicit operator bool() const {
-        std::uintptr_t word;
-        std::memcpy(&word, member_, sizeof word);
-        return thunk_ != nullptr || word != 0;
+        std::uintptr_t words[2];
+        std::memcpy(words, member_, sizeof words);
+        return thunk_ != nullptr || (words[0] | words[1]) != 0;
     }
 
     static Handler forPlain(Plain fn) { return forMember(nullptr, fn); }
