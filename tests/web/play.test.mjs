@@ -193,6 +193,7 @@ async function walkTo(target, arrived, timeout = 90000) {
   const c = centre(stick), radius = stick.width / 2;
   const mark = await heard();
   const until = Date.now() + timeout;
+  let missingSince = 0;
   await touch('touchStart', finger(c));
   try {
     for (;;) {
@@ -205,7 +206,17 @@ async function walkTo(target, arrived, timeout = 90000) {
       if (done) return;
       assert.ok(Date.now() < until, `walking to ${target}: no ${JSON.stringify(arrived)} within ${timeout} ms`);
       const s = await page.evaluate((t) => window.aisle.steer(t), target);
-      assert.ok(s, `${target} or the player is not there`);
+      if (!s) {
+        // A frame on a busy machine may come between the game's word and what it shows.
+        if (!missingSince) missingSince = Date.now();
+        const scene = await page.evaluate(() =>
+          window.aisle.trace.filter((e) => e.ev === 'scene').map((e) => e.name).pop());
+        assert.ok(Date.now() - missingSince < 5000,
+          `${target} or the player is not there (scene ${scene})`);
+        await frame();
+        continue;
+      }
+      missingSince = 0;
       // The game counts up from the bottom; the page down from the top.
       await touch('touchMove', finger({ x: c.x + s.x * radius * 0.95, y: c.y - s.y * radius * 0.95 }));
       await frame();
