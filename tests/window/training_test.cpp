@@ -10,7 +10,24 @@ bool pauseCream(int r, int g, int b) {  // the pause panel's box
     return r > 240 && g > 235 && b > 210 && b < 235;
 }
 
-TEST_F(WindowTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
+// Holds the Up key until the lever's prompt shows: straight ahead from the hangar, through its
+// doorway, into the yard.
+class TrainingTest : public WindowTest {
+  protected:
+    bool walkAheadToTheLever() {
+        keyDown("Up");
+        const bool reached = waitForEvent(
+            [](const nlohmann::json& j) {
+                return j["ev"] == "text" && j["path"] == "Training/HUD/Prompt" &&
+                       j["text"] == "Pull the lever";
+            },
+            40s);
+        keyUp("Up");
+        return reached;
+    }
+};
+
+TEST_F(TrainingTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
     start({"--start-scene", "MainMenu"});
     ASSERT_TRUE(waitForScene("MainMenu"));
     // The Training button sits beside Privacy at the bottom-left: 260 to 480 across, 24 to 88 up.
@@ -20,15 +37,7 @@ TEST_F(WindowTest, TrainingGroundFromTheMenuWalkedWithKeysAndPausedWithEscape) {
 
     // Straight ahead from the hangar, through its doorway, to the lever in the yard, whose
     // prompt shows as she reaches it; the interact key (E) pulls it.
-    keyDown("Up");
-    const bool reached = waitForEvent(
-        [](const nlohmann::json& j) {
-            return j["ev"] == "text" && j["path"] == "Training/HUD/Prompt" &&
-                   j["text"] == "Pull the lever";
-        },
-        40s);
-    keyUp("Up");
-    ASSERT_TRUE(reached) << "walking ahead with the Up key never reached the lever";
+    ASSERT_TRUE(walkAheadToTheLever()) << "walking ahead with the Up key never reached the lever";
     run({"xdotool", "key", "e"});
     ASSERT_TRUE(waitForEvent(
         [](const nlohmann::json& j) {
@@ -62,19 +71,11 @@ bool sand(int r, int g, int b) {
     return r > 170 && r > g + 8 && g > b + 35;
 }
 
-TEST_F(WindowTest, TheYardShowsGrassGravelAndSandOutsideTheDoorway) {
+TEST_F(TrainingTest, TheYardShowsGrassGravelAndSandOutsideTheDoorway) {
     start({"--start-scene", "Training"});
     ASSERT_TRUE(waitForScene("Training"));
     // Out through the doorway to the lever: the path ahead, grass round it, the sand on the left.
-    keyDown("Up");
-    const bool reached = waitForEvent(
-        [](const nlohmann::json& j) {
-            return j["ev"] == "text" && j["path"] == "Training/HUD/Prompt" &&
-                   j["text"] == "Pull the lever";
-        },
-        40s);
-    keyUp("Up");
-    ASSERT_TRUE(reached) << "walking ahead with the Up key never reached the lever";
+    ASSERT_TRUE(walkAheadToTheLever()) << "walking ahead with the Up key never reached the lever";
     const Image shot = screenshotShowing("yard", sand, 200);
     // The ground between the health bars and the buttons: no part of the interface is green.
     const int x0 = shot.width / 10, y0 = shot.height / 5, w = shot.width / 2, h = shot.height / 2;
@@ -88,7 +89,7 @@ bool barRed(int r, int g, int b) {
     return std::abs(r - 219) <= 3 && std::abs(g - 59) <= 3 && std::abs(b - 56) <= 3;
 }
 
-TEST_F(WindowTest, FloatingBarsHangOverTheDummiesAndNotBehindTheCamera) {
+TEST_F(TrainingTest, FloatingBarsHangOverTheDummiesAndNotBehindTheCamera) {
     start({"--start-scene", "Training"});
     ASSERT_TRUE(waitForScene("Training"));
     // The dummies stand ahead on the right: a bar over each, below the buttons' top row and
