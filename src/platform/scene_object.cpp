@@ -10,8 +10,13 @@
 namespace aisle {
 
 SceneObject::~SceneObject() {
-    static_assert(std::is_standard_layout_v<SceneObject>);
+    // Not standard layout everywhere (clang with libstdc++ counts std::unique_ptr out, and the
+    // component list holds one), but plain: no virtual functions or bases, so offsetof holds.
+    static_assert(!std::is_polymorphic_v<SceneObject>);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(SceneObject, id_) == SlotIdPlace<SceneObject>::offset);
+#pragma GCC diagnostic pop
     components_.clear();  // their last calls may still read the name
     if (!engine_) return;
     engine_->names_.drop(name_);
