@@ -806,12 +806,9 @@ void refreshBackup(sqlite3* db, const Rows& now, const StoreId& id, const fs::pa
     std::string label;
     switch (old.health) {
         case Health::Good: {
-            if (old.version == SqliteSettings::kSchemaVersion && old.id == id) {
-                Rows sorted = now;
-                std::sort(sorted.begin(), sorted.end());
-                std::sort(old.rows.begin(), old.rows.end());
-                if (sorted == old.rows) return;
-            }
+            // Both lists come in key order.
+            if (old.version == SqliteSettings::kSchemaVersion && old.id == id && old.rows == now)
+                return;
             std::set<std::string> have;
             for (const auto& [key, value] : now) have.insert(key);
             std::vector<std::string> lost;
